@@ -1,0 +1,21 @@
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sivre {
+
+// The plain configuration text from the record (the save step's build); trims
+// the local directory, server address, share and server directory in the record too.
+std::string MONTA_TEXTO_SIVRE_INI();
+// The save step after the edit copies went back into the record: deletes an
+// existing "sivre.ini", scrambles and writes. True when the file was written.
+bool GRAVA_SIVRE_INI();
+// Fills the record from "sivre.ini".
+void BUSCA_DADOS_SIVRED();
+
+// Whether the file can give a value back exactly as confirmed.
+bool CABE_NA_LISTA(std::string_view value);                    // no "__", no final "_"
+bool CABE_NO_CABECALHO(std::string_view value, std::size_t width);  // trimmed length fits
+
+}  // namespace sivre

@@ -1,0 +1,103 @@
+#include "launch/startup.hpp"
+
+#include "build_settings.hpp"
+#include "config/startup_config.hpp"
+#include "launch/globals.hpp"
+#include "platform/console.hpp"
+#include "platform/shell.hpp"
+#include "platform/text.hpp"
+#include "platform/winshell.hpp"
+#include "update/update_step.hpp"
+
+namespace sivre {
+
+using platform::con;
+
+void FIXA_PLATAFORMA() {
+  auto& g = G();
+  g.VLINUX = true;
+  g.W_BARRA_LINUX_WIN = "/";
+  g.V_DBF_OU_BD = std::string(settings::EDICAO);
+  // The build letter: "D" gives the console variant, any other letter the Windows one.
+  const char letter = settings::VARIANTE.empty() ? 'D' : platform::upper(settings::VARIANTE[0]);
+  g.W_DOS_OU_WINDOWS = letter == 'D' ? "D" : "W";
+}
+
+void PREPARA_AMBIENTE() {
+  auto& rt = platform::runtime();
+  rt.field_colours = true;
+  rt.esc_ends_form = true;
+  rt.row0_notices = false;
+  rt.form_bell = false;
+  rt.exact = false;
+  rt.leave_full_field = true;
+  rt.delimiters = false;
+}
+
+void MAIN() {
+  auto& g = G();
+  reset_globals();
+  FIXA_PLATAFORMA();
+
+  con().clear();
+  con().set_pos(0, 0);
+
+  g.VCOR_PADRAO = "w+/b,w+/3";
+  g.VCOR_MENU = "w+/3,w+/n";
+  g.VCOR_FMENU = "w+/n";
+  g.VCOR_STATUS = "w+/3";
+
+  con().set_colour("\"W+/G+\"");
+
+  PREPARA_AMBIENTE();
+
+  g.WDIRETORIO.clear();
+  g.W_SERVIDOR_OU_ESTACAO.clear();
+  g.W_IP_SERVIDOR.clear();
+  g.WLETRAMAPEAMENTO.clear();
+  g.WCOMPARTILHAMENTO.clear();
+  g.WDIR_SERVIDOR.clear();
+  g.WMANTERMAPEAMENTO.clear();
+  g.W_VALOR_LEVADO_1.clear();
+  g.W_VALOR_LEVADO_2.clear();
+  g.W_VALOR_LEVADO_3.clear();
+
+  if (!LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK()) ENCERRA_PROGRAMA();
+  ATUALIZA_SIVRECON_E_SIVREWIN();
+  EXECUTA_SIVRE();
+}
+
+std::string MONTA_WPAR13() {
+  const auto& g = G();
+  const std::string_view token = g.V_DBF_OU_BD == "D" ? settings::CHAVE_ACESSO_DBF : settings::CHAVE_ACESSO_BD;
+  const std::string sep = "-=/";
+  std::string par(token);
+  par += sep + g.W_VALOR_LEVADO_1 + sep + g.W_VALOR_LEVADO_2 + sep + g.W_VALOR_LEVADO_3 + sep;
+  par += g.WDIRETORIO + sep + g.W_SERVIDOR_OU_ESTACAO + sep;
+  return par;
+}
+
+void EXECUTA_SIVRE() {
+  auto& g = G();
+  const platform::SavedRegion screen = con().save_all();
+  g.WPAR13 = MONTA_WPAR13();
+  if (g.VLINUX) {
+    con().run_shell("./scolinux " + platform::shell_quote(g.WPAR13));
+  } else {
+    g.WCOMANDO = platform::shell_quote(g.W_ARQ_LOCAL) + " " + platform::shell_quote(g.WPAR13);
+    if (g.W_DOS_OU_WINDOWS == "D") con().run_shell(g.WCOMANDO);
+    else MYRUN(g.WCOMANDO, false);
+    con().tone(900, 1);
+  }
+  con().restore_all(screen);
+  ENCERRA_PROGRAMA();
+}
+
+bool MYRUN(const std::string& CCOMANDO, bool W_ESPERA_EXECUTAR) {
+  auto shell = platform::create_object("WScript.Shell");
+  const int result = shell ? shell->Run("%comspec% /c " + CCOMANDO, 0, W_ESPERA_EXECUTAR) : -1;
+  shell.reset();
+  return result == 0;
+}
+
+}  // namespace sivre

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Blanks only.
+std::string trim_blanks(std::string_view s);
+std::string trim_right_blanks(std::string_view s);
+// Blanks, tabs, line feeds and carriage returns.
+std::string trim_left_space(std::string_view s);
+bool is_blank_text(std::string_view s);
+
+// Upper-cases the ASCII letters; other bytes stay as they are.
+std::string upper(std::string_view s);
+char upper(char c);
+
+// Same length and the same characters.
+bool exact_equal(std::string_view a, std::string_view b);
+// B is empty, or A begins with the whole of B.
+bool prefix_equal(std::string_view a, std::string_view b);
+// Comparison of the program's `=`: prefix equality unless exact comparison was switched on.
+bool text_equal(std::string_view a, std::string_view b);
+
+// Switches of the form layer, set once at start-up.
+struct RuntimeSettings {
+  bool field_colours = false;      // fields in the enhanced/unselected attributes, else the standard one
+  bool esc_ends_form = false;      // Esc in a field restores it and ends the form
+  bool row0_notices = true;        // the form shows its insert/overwrite notice on row 0
+  bool form_bell = true;           // the form rings when a field is typed full
+  bool exact = true;               // `=` compares exactly
+  bool leave_full_field = false;   // typing the last position leaves the field
+  bool delimiters = true;          // fields shown between delimiter characters
+};
+RuntimeSettings& runtime();
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#pragma once
+#include <string_view>
+
+namespace sivre {
+
+// A double-line box with a drop shadow, and a 40-cell progress gauge.
+void G_CAIXA(int W_Y1, int W_X1, int W_Y2, int W_X2);
+void G_GAUGE(int WLINBARR, int WCOLBARR, std::string_view WCARBARR, std::string_view WCORBARR,
+             std::string_view WCORPRE, double WPOSATL, double WPOSTOT);
+
+}  // namespace sivre

@@ -1,0 +1,58 @@
+"""The start-up road to the launch of the main program, in a real terminal."""
+
+import os
+import unittest
+
+from harness import SessionTest, build_settings
+
+NASTY_DIR = "inst dir 'q' \"dq\" $(touch X) `touch Y`"
+
+
+class LaunchTest(SessionTest):
+    def run_to_end(self, s):
+        s.start()
+        rc = s.wait_exit()
+        return rc
+
+    def test_main_program_gets_exactly_one_argument_from_a_nasty_directory(self):
+        s = self.session()
+        nasty = os.path.join(s.root, NASTY_DIR)
+        os.makedirs(nasty)
+        s.workdir = nasty
+        s.stub_scolinux()
+        self.assertEqual(self.run_to_end(s), 0)
+        args = s.scolinux_args()
+        self.assertIsNotNone(args, "the main program did not run")
+        self.assertEqual(len(args), 1)
+        self.assertTrue(args[0].startswith(build_settings()["CHAVE_ACESSO_BD"] + "-=/"))
+        self.assertTrue(args[0].endswith("-=/"))
+        for stray in ("X", "Y"):
+            self.assertFalse(os.path.exists(os.path.join(nasty, stray)))
+            self.assertFalse(os.path.exists(os.path.join(s.root, stray)))
+        with open(os.path.join(s.state, "scolinux.cwd")) as f:
+            self.assertEqual(f.read().strip(), nasty)
+
+    def test_terminal_settings_and_status_survive_a_failing_main_program(self):
+        s = self.session()
+        s.stub_scolinux(status=3)
+        self.assertEqual(self.run_to_end(s), 0)
+        self.assertIsNotNone(s.scolinux_args())
+        self.assertTrue(s.stty_unchanged())
+
+    def test_missing_main_program_still_ends_with_status_zero(self):
+        s = self.session()
+        self.assertEqual(self.run_to_end(s), 0)
+        self.assertTrue(s.stty_unchanged())
+
+    def test_small_pane_and_unknown_terminal(self):
+        for kw in ({"cols": 60, "rows": 20}, {"term": "no-such-terminal"}, {"term": None}):
+            with self.subTest(**kw):
+                s = self.session(**kw)
+                s.stub_scolinux()
+                self.assertEqual(self.run_to_end(s), 0)
+                self.assertEqual(len(s.scolinux_args()), 1)
+                self.assertTrue(s.stty_unchanged())
+
+
+if __name__ == "__main__":
+    unittest.main()
