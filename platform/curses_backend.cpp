@@ -180,13 +180,16 @@ bool CursesBackend::start() {
   set_escdelay(25);
 
   if (has_colors() && start_color() == OK) {
+    // With the terminal's default colours known, curses leaves the last row alone
+    // when it hands the terminal back, so the last screen stays whole.
     if (COLOR_PAIRS >= 65) {
       pair_mode_ = 2;
+      use_default_colors();
       for (int fg = 0; fg < 8; ++fg)
         for (int bg = 0; bg < 8; ++bg) init_pair(static_cast<short>(1 + fg + 8 * bg), kAnsi[fg], kAnsi[bg]);
     } else if (COLOR_PAIRS >= 64) {
       pair_mode_ = 1;
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+      use_default_colors();  // white on black goes out as the terminal's default colours
       for (int fg = 0; fg < 8; ++fg)
         for (int bg = 0; bg < 8; ++bg) {
           const int pair = (fg ^ 7) + 8 * bg;

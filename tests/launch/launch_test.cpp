@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "build_settings.hpp"
+#include "launch/globals.hpp"
+#include "launch/startup.hpp"
+#include "platform/text.hpp"
+#include "support/fakes.hpp"
+
+namespace fs = std::filesystem;
+using sivre::G;
+using testing_support::TestConsole;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A script that writes its arguments, NUL-separated, next to itself.
+fs::path recording_script(const fs::path& dir, const std::string& name) {
+  const fs::path script = dir / name;
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args\"\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/sivre-launch-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  fs::path path;
+};
+
+TEST(Wpar13, TokenAndEveryFieldFollowedByTheSeparator) {
+  TestConsole t;
+  sivre::FIXA_PLATAFORMA();
+  struct Case {
+    std::string c1, c2, c3, dir, kind, expect_after_token;
+  } cases[] = {
+      {"", "", "", "/opt/app/", "E", "-=/-=/-=/-=//opt/app/-=/E-=/"},
+      {"a", "b b", "c", "/x/", "S", "-=/a-=/b b-=/c-=//x/-=/S-=/"},
+      {"", "-=/", "", "/", "", "-=/-=/-=/-=/-=//-=/-=/"},  // values go unchanged, separators too
+      {"'q'", "$(x)", "`y`", "/d i r/", " ", "-=/'q'-=/$(x)-=/`y`-=//d i r/-=/ -=/"},
+  };
+  for (const auto& c : cases) {
+    G().W_VALOR_LEVADO_1 = c.c1;
+    G().W_VALOR_LEVADO_2 = c.c2;
+    G().W_VALOR_LEVADO_3 = c.c3;
+    G().WDIRETORIO = c.dir;
+    G().W_SERVIDOR_OU_ESTACAO = c.kind;
+    EXPECT_EQ(sivre::MONTA_WPAR13(), std::string(settings::CHAVE_ACESSO_BD) + c.expect_after_token);
+  }
+  G().V_DBF_OU_BD = "D";
+  EXPECT_EQ(sivre::MONTA_WPAR13().substr(0, 8), settings::CHAVE_ACESSO_DBF);
+}
+
+TEST(Launch, LinuxRunsScolinuxFromTheCurrentDirectoryWithOneQuotedArgument) {
+  TestConsole t;
+  sivre::FIXA_PLATAFORMA();
+  G().WDIRETORIO = "/it's here/";
+  G().W_SERVIDOR_OU_ESTACAO = "E";
+  t.console.set_pos(5, 5);
+  t.console.write("kept");
+  const auto before = t.console.model().cells();
+  t.shell.on_run = [&](const std::string&) { t.console.clear(); };  // the program's screen is gone meanwhile
+  EXPECT_THROW(sivre::EXECUTA_SIVRE(), sivre::ProgramEnd);
+  ASSERT_EQ(t.shell.commands.size(), 1u);
+  EXPECT_EQ(t.shell.commands[0], "./scolinux " + platform::shell_quote(G().WPAR13));
+  EXPECT_EQ(G().WPAR13, sivre::MONTA_WPAR13());
+  EXPECT_EQ(t.console.model().cells(), before);  // restored
+  EXPECT_EQ(t.clock.slept, 0);                   // no tone on Linux
+  EXPECT_EQ(t.backend.bells + t.backend.tones, 0);
+}
+
+TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {
+  TestConsole t;
+  sivre::FIXA_PLATAFORMA();
+  G().VLINUX = false;
+  G().W_DOS_OU_WINDOWS = "D";
+  G().W_ARQ_LOCAL = "/c dir/sivrecon.exe";
+  EXPECT_THROW(sivre::EXECUTA_SIVRE(), sivre::ProgramEnd);
+  ASSERT_EQ(t.shell.commands.size(), 1u);
+  EXPECT_EQ(t.shell.commands[0], "'/c dir/sivrecon.exe' " + platform::shell_quote(G().WPAR13));
+  EXPECT_EQ(G().WCOMANDO, t.shell.commands[0]);
+  EXPECT_EQ(t.clock.slept, 54);  // 900 Hz for one tick
+}
+
+TEST(Launch, WindowsVariantStartsHiddenWithoutWaitingThenTones) {
+  TestConsole t;
+  TempDir dir;
+  sivre::FIXA_PLATAFORMA();
+  G().VLINUX = false;
+  G().W_DOS_OU_WINDOWS = "W";
+  G().WDIRETORIO = "/w $(touch boom)/";
+  const fs::path script = recording_script(dir.path, "sivrewin.exe");
+  G().W_ARQ_LOCAL = script.string();
+  EXPECT_THROW(sivre::EXECUTA_SIVRE(), sivre::ProgramEnd);
+  EXPECT_TRUE(t.shell.commands.empty());  // not through the terminal's shell run
+  EXPECT_EQ(t.clock.slept, 54);
+  // The hidden command runs on its own; give it a moment to write what it got.
+  const fs::path args = script.string() + ".args";
+  for (int i = 0; i < 200 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(read_file(args), G().WPAR13 + std::string(1, '\0'));
+  EXPECT_FALSE(fs::exists(dir.path / "boom"));
+}
+
+TEST(Myrun, RunsThroughTheInterpreterHiddenAndReportsTheStatus) {
+  TempDir dir;
+  const fs::path out = dir.path / "out";
+  EXPECT_TRUE(sivre::MYRUN("echo visible; tty > '" + out.string() + "' 2>&1; exit 0", true));
+  EXPECT_EQ(read_file(out), "not a tty\n");  // no terminal, standard streams on /dev/null
+  EXPECT_FALSE(sivre::MYRUN("exit 3", true));
+  EXPECT_TRUE(sivre::MYRUN("exit 3", false));  // not waited for: nothing to report
+}
+
+TEST(Startup, PlatformFlagsAndRunTimeSettings) {
+  TestConsole t;
+  sivre::FIXA_PLATAFORMA();
+  EXPECT_TRUE(G().VLINUX);
+  EXPECT_EQ(G().W_BARRA_LINUX_WIN, "/");
+  EXPECT_EQ(G().V_DBF_OU_BD, settings::EDICAO);
+  EXPECT_EQ(G().W_DOS_OU_WINDOWS, platform::upper(settings::VARIANTE) == "D" ? "D" : "W");
+
+  sivre::PREPARA_AMBIENTE();
+  const auto& rt = platform::runtime();
+  EXPECT_TRUE(rt.field_colours);
+  EXPECT_TRUE(rt.esc_ends_form);
+  EXPECT_FALSE(rt.row0_notices);
+  EXPECT_FALSE(rt.form_bell);
+  EXPECT_FALSE(rt.exact);
+  EXPECT_TRUE(rt.leave_full_field);
+  EXPECT_FALSE(rt.delimiters);
+  // The program's comparison is now prefix equality.
+  EXPECT_TRUE(platform::text_equal("SE", "S"));
+  EXPECT_FALSE(platform::text_equal("S", "SE"));
+  EXPECT_TRUE(platform::text_equal("abc", ""));
+  EXPECT_FALSE(platform::text_equal("", "S"));
+  EXPECT_FALSE(platform::exact_equal("SE", "S"));
+}
+
+}  // namespace
