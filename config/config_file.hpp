@@ -8,8 +8,8 @@ namespace sivre {
 // The plain configuration text from the record (the save step's build); trims
 // the local directory, server address, share and server directory in the record too.
 std::string MONTA_TEXTO_SIVRE_INI();
-// The save step after the edit copies went back into the record: deletes an
-// existing "sivre.ini", scrambles and writes. True when the file was written.
+// The save step after the edit copies went back into the record: replaces
+// "sivre.ini" (atomically) with the scrambled text. True when the file was written.
 bool GRAVA_SIVRE_INI();
 // Fills the record from "sivre.ini".
 void BUSCA_DADOS_SIVRED();

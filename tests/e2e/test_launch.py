@@ -4,12 +4,15 @@ import os
 import unittest
 
 from harness import SessionTest, build_settings
+import sivre_ini
 
 NASTY_DIR = "inst dir 'q' \"dq\" $(touch X) `touch Y`"
 
 
 class LaunchTest(SessionTest):
     def run_to_end(self, s):
+        # A configuration that names no kind of installation: no update, straight to the launch.
+        sivre_ini.write_file(s.path("sivre.ini"))
         s.start()
         rc = s.wait_exit()
         return rc
