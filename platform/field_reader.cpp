@@ -55,7 +55,7 @@ struct FieldReader::Edit {
   int pos = 0;
 };
 
-Field& FieldReader::add(int row, int col, std::string& value, FieldRules rules) {
+void FieldReader::add(int row, int col, std::string& value, FieldRules rules) {
   const ColourSetting& cs = con().model().colours();
   Field f;
   f.row = row;
@@ -67,7 +67,6 @@ Field& FieldReader::add(int row, int col, std::string& value, FieldRules rules) 
   f.unselected = cs.unselected();
   fields_.push_back(std::move(f));
   draw(fields_.back(), false, value);
-  return fields_.back();
 }
 
 void FieldReader::draw(const Field& f, bool active, const std::string& text) const {

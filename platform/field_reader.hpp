@@ -33,7 +33,7 @@ struct Field {
 class FieldReader {
  public:
   // Creates the field with the colours of the current setting and draws it.
-  Field& add(int row, int col, std::string& value, FieldRules rules = {});
+  void add(int row, int col, std::string& value, FieldRules rules = {});
   const std::vector<Field>& fields() const { return fields_; }
   void clear() { fields_.clear(); }
 

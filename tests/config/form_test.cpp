@@ -306,6 +306,18 @@ TEST_F(Form, RootDirectoryIsShownAsTwoSeparators) {
   EXPECT_EQ(row_of(*waits_at(9, 33).front(), 4, 5, 21), "Diretorio Local.: // ");
 }
 
+TEST_F(Form, LongLocalDirectoryCoversTheEditionTextUpToColumn79) {
+  const auto deep = dir.path() / std::string(30, 'a') / std::string(30, 'b');
+  std::filesystem::create_directories(deep);
+  ASSERT_EQ(::chdir(deep.c_str()), 0);
+  press({key::Esc});
+  EXPECT_FALSE(run());
+  const std::string d = local_dir();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  ASSERT_GT(d.size(), 57u);
+  EXPECT_EQ(row_of(*waits_at(9, 33).front(), 4, 5, 75), ("Diretorio Local.: " + d).substr(0, 75));
+}
+
 TEST_F(Form, DbfEditionHasNoDatabaseRowsAndTheFifthPushedEnterEndsTheReading) {
   G().V_DBF_OU_BD = "D";
   press({std::string("s")});
