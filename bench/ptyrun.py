@@ -29,7 +29,7 @@ def run(argv, cwd=None, env=None, rows=25, cols=80, keys=None, timeout=30.0):
     last = time.perf_counter()
     status = None
     while True:
-        wait = 0.05
+        wait = 1.0
         if pending:
             wait = max(0.0, pending[0][0] - (time.perf_counter() - last))
         r, _, _ = select.select([fd], [], [], wait)

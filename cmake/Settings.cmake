@@ -20,6 +20,17 @@ function(sivre_check_length var len)
   endif()
 endfunction()
 
+# The main program's tokens are lower-case letters and digits; the updaters' tokens go
+# inside double quotes on a shell command line, where " $ ` and \ would mean something.
+foreach(var CHAVE_ACESSO_BD CHAVE_ACESSO_DBF)
+  if(NOT "${${var}}" MATCHES "^[a-z0-9]*$")
+    message(FATAL_ERROR "${var} must hold lower-case letters and digits only")
+  endif()
+endforeach()
+if("${CHAVE_ACESSO_ATULINUX}" MATCHES "[\"$`\\]")
+  message(FATAL_ERROR "CHAVE_ACESSO_ATULINUX must not hold \" $ ` or \\")
+endif()
+
 sivre_check_length(CHAVE_CRIPTOGRAFIA 15)
 sivre_check_length(CHAVE_ACESSO_BD 8)
 sivre_check_length(CHAVE_ACESSO_DBF 8)
