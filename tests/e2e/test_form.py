@@ -1,11 +1,10 @@
 """The configuration form at the first start, in a real terminal."""
 
 import os
-import re
 import time
 import unittest
 
-from harness import ANSI_TO_PC, Cell, SessionTest, build_settings
+from harness import Cell, SessionTest, build_settings
 import sivre_ini
 
 NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
@@ -29,67 +28,6 @@ FIELDS = [
     (19, "Senha do Usuario do B.D.....:", 35, " " * 20),
     (20, "Banco de Dados (DataBase)...:", 35, " " * 20),
 ]
-
-# The terminal's line-drawing set, as the letters that stand for its characters.
-ACS = {"j": "┘", "k": "┐", "l": "┌", "m": "└", "q": "─", "x": "│", "t": "├", "u": "┤", "v": "┴", "w": "┬",
-       "n": "┼"}
-
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
-
-
-def capture_cells(session):
-    """The pane as rows of Cells.
-
-    tmux carries colours from one line of the capture to the next and marks
-    characters of the line-drawing set with shift-out/shift-in (or a charset
-    designation); such characters count as the lines they draw.
-    """
-    out = session._tmux("capture-pane", "-p", "-e", "-N", "-t", "main").stdout
-    rows = []
-    fg, bg, bold, blink, acs = 7, 0, False, False, False
-    for line in out.split("\n")[: session.rows]:
-        cells, i = [], 0
-        while i < len(line):
-            ch = line[i]
-            m = SGR.match(line, i)
-            if m:
-                params = [int(p) if p else 0 for p in m.group(1).split(";")]
-                for p in params:
-                    if p == 0:
-                        fg, bg, bold, blink = 7, 0, False, False
-                    elif p == 1:
-                        bold = True
-                    elif p == 5:
-                        blink = True
-                    elif p == 22:
-                        bold = False
-                    elif p == 25:
-                        blink = False
-                    elif 30 <= p <= 37:
-                        fg = ANSI_TO_PC[p - 30]
-                    elif p == 39:
-                        fg = 7
-                    elif 40 <= p <= 47:
-                        bg = ANSI_TO_PC[p - 40]
-                    elif p == 49:
-                        bg = 0
-                    elif 90 <= p <= 97:
-                        fg, bold = ANSI_TO_PC[p - 90], True
-                i = m.end()
-                continue
-            if ch in "\x0e\x0f":
-                acs = ch == "\x0e"
-                i += 1
-                continue
-            if ch == "\x1b" and line[i + 1:i + 2] in ("(", ")"):
-                acs = line[i + 2:i + 3] == "0"
-                i += 3
-                continue
-            cells.append(Cell(ACS.get(ch, ch) if acs else ch, fg, bg, bold, blink))
-            i += 1
-        rows.append(cells)
-    return rows
-
 
 def expected_form(local_dir):
     """The first pass of the form as the frame, title, key-help and form routines lay it out."""
@@ -159,7 +97,7 @@ class FormTest(SessionTest):
         """Every cell's character and colour; retried while the terminal may still be drawing."""
         deadline = time.time() + timeout
         while True:
-            got = capture_cells(s)
+            got = s.cells()
             diffs = []
             for r in range(25):
                 for c in range(80):
