@@ -178,7 +178,10 @@ class Session:
         envs = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in self.env.items())
         term = "TERM=%s" % shlex.quote(self.term) if self.term is not None else "-u TERM"
         # The wrapper prints nothing, so the pane shows exactly what the program left.
-        inner = ("stty -g > {st}/stty.before; {prog}; echo $? > {st}/rc.tmp; "
+        # The program runs in the foreground under a pid the test can read: a shell that
+        # writes its own pid and then becomes the program.
+        run = "sh -c 'echo $$ > \"$1\"/pid; exec \"$0\"' {prog} {st}"
+        inner = ("stty -g > {st}/stty.before; " + run + "; echo $? > {st}/rc.tmp; "
                  "stty -g > {st}/stty.after; mv {st}/rc.tmp {st}/rc; exec sleep 100000").format(
                      st=st, prog=shlex.quote(program))
         cmd = "cd %s && exec env -i %s %s sh -c %s" % (
@@ -243,11 +246,18 @@ class Session:
         with open(os.path.join(self.state, "stty.before")) as a, open(os.path.join(self.state, "stty.after")) as b:
             return a.read() == b.read()
 
-    def program_pid(self):
-        """The pid of the running program (the pane's shell runs it as a child)."""
-        out = subprocess.run(["pgrep", "-f", "-n", "^" + re.escape(os.path.abspath(SIVRE_BIN)) + "$"],
-                             stdout=subprocess.PIPE, text=True).stdout.split()
-        return int(out[0]) if out else None
+    def program_pid(self, timeout=5.0):
+        """The pid of the running program."""
+        p = os.path.join(self.state, "pid")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(p):
+                with open(p) as f:
+                    text = f.read().strip()
+                if text:
+                    return int(text)
+            time.sleep(0.02)
+        raise AssertionError("the program did not start")
 
     def scolinux_args(self):
         """The arguments the stub main program received, or None when it never ran."""
