@@ -50,7 +50,9 @@ void passos_do_servidor() {
   if (!G_CONF("Existe Versao para Ser Atualizada, Deseja Atualizar")) return;
 
   if (fs::exists(kMarcador)) fs::remove(kMarcador);
-  fs::write_whole(kMarcador, CRIPTOGRAFAR(texto_do_marcador(), settings::CHAVE_CRIPTOGRAFIA));
+  // Without its marker the run's outcome cannot be told, so the package must stay.
+  const bool marcador_gravado =
+      fs::write_whole(kMarcador, CRIPTOGRAFAR(texto_do_marcador(), settings::CHAVE_CRIPTOGRAFIA));
 
   if (g.W_DOS_OU_WINDOWS == "D") {
     // The build refuses tokens that a double-quoted word could not carry as written.
@@ -62,7 +64,7 @@ void passos_do_servidor() {
   }
   con().tone(900, 1);
 
-  if (fs::exists(kMarcador)) {
+  if (!marcador_gravado || fs::exists(kMarcador)) {
     G_ERRO("Atualizacao Nao Foi Concluida");
   } else {
     G_APAGAR("atualiza.exe");

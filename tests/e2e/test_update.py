@@ -69,9 +69,9 @@ def read_args(path):
 
 class UpdateTest(SessionTest):
     # --- fixtures ----------------------------------------------------------
-    def station(self, workdir=None, link=True, **values):
+    def station(self, workdir=None, link=True, server_dir="servidor", **values):
         s = self.session(workdir=workdir)
-        s.srv = os.path.join(s.root, "servidor", "progs") + "/"
+        s.srv = os.path.join(s.root, server_dir, "progs") + "/"
         os.makedirs(s.srv)
         for name in ["scolinux"] + OTHERS:
             write_bytes(s.srv + name, server_bytes(name), SERVER_TIME)
@@ -164,11 +164,13 @@ class UpdateTest(SessionTest):
         self.assertEqual(read_bytes(s.path("sivrel_novo")), b"stale")
 
     def test_a_station_without_the_drive_maps_it_with_its_values_as_plain_words(self):
-        for letter, address, share in (("N", "10.1.2.3", "progs"),
-                                       ("N $(touch X)", "10.0.0.1 `touch Y`", "pro gs 'a' \"b\" ;touch Z")):
+        nasty = " 'q' \"dq\" $(touch W) `touch V`;"
+        for letter, address, share, dirs in (("N", "10.1.2.3", "progs", ""),
+                                             ("N $(touch X)", "10.0.0.1 `touch Y`", "pro gs 'a' \"b\" ;touch Z", nasty)):
             with self.subTest(letter=letter):
-                s = self.station(link=False, WLETRAMAPEAMENTO=letter, W_IP_SERVIDOR=address,
-                                 WCOMPARTILHAMENTO=share)
+                s = self.session()  # only for a root that holds the odd directories
+                s = self.station(workdir=os.path.join(s.root, "inst" + dirs), link=False, server_dir="srv" + dirs,
+                                 WLETRAMAPEAMENTO=letter, W_IP_SERVIDOR=address, WCOMPARTILHAMENTO=share)
                 out = self.run_to_end(s)
                 self.assertEqual(read_args(os.path.join(s.state, "net.args")),
                                  ["use", letter + ":", "\\\\" + address + "/" + share])
@@ -176,9 +178,11 @@ class UpdateTest(SessionTest):
                 self.assertIn("NET-SAID-THIS-ON-STDERR", out)
                 self.assertIsNotNone(s.scolinux_args(), "the road stopped after the mapping")
                 self.assert_same_as_server(s, "scolinux")
-                for stray in ("X", "Y", "Z"):
-                    self.assertFalse(os.path.exists(s.path(stray)))
-                    self.assertFalse(os.path.exists(os.path.join(s.root, stray)))
+                self.assert_same_as_server(s, "sivrefis.exe")
+                self.assertEqual(read_bytes(s.path("sivrel_novo")), server_bytes("sivrel"))
+                for stray in ("X", "Y", "Z", "W", "V"):
+                    for where in (s.workdir, s.root, os.path.dirname(s.workdir)):
+                        self.assertFalse(os.path.exists(os.path.join(where, stray)), stray)
 
     def test_a_mapping_that_does_not_help_ends_without_a_launch(self):
         s = self.station(link=False)

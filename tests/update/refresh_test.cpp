@@ -61,7 +61,9 @@ class RefreshTest : public StationTest {
     Files files;
     for (const auto& [name, bytes] : c.local) files[name] = expand(bytes, srv, server_bytes(file));
     EXPECT_EQ(local(), files);
-    if (!c.ends) EXPECT_EQ(con.status_row(), std::string(80, ' '));
+    if (!c.ends) {
+      EXPECT_EQ(con.status_row(), std::string(80, ' '));
+    }
   }
 };
 

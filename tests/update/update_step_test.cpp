@@ -166,6 +166,16 @@ TEST_F(ServerTest, AnUpdaterThatLeavesTheMarkerKeepsThePackage) {
     EXPECT_TRUE(present(kept)) << kept;
 }
 
+TEST_F(ServerTest, AMarkerThatCannotBeWrittenNeverPassesForACompletedUpdate) {
+  stdfs::create_directories("__inicio_atualizacao.ini/in_the_way");  // as a full disk would refuse it
+  updater(false);
+  con.keys.type('S');
+  EXPECT_FALSE(run());
+  EXPECT_EQ(con.shell.commands, (Strings{updater_command()}));
+  EXPECT_EQ(shown(), (Strings{question(), "Atualizacao Nao Foi Concluida"}));
+  for (const char* kept : {"atualiza.exe", "bd_ve1.zip", "ver7.svr"}) EXPECT_TRUE(present(kept)) << kept;
+}
+
 TEST_F(ServerTest, AVariantWithoutTheUpdaterWritesTheMarkerAndSaysSo) {
   for (auto [linux_build, text] : {std::pair{true, "Somente Atualiza no \"sivrel\""},
                                    std::pair{false, "Somente Atualiza no \"SivreD.exe\""}}) {
