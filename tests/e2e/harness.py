@@ -62,65 +62,77 @@ class Cell:
         return "Cell(%r, %02X)" % (self.ch, self.attr())
 
 
-def parse_capture(text, cols):
-    """capture-pane -e output into rows of Cells (default colours count as white on black)."""
-    rows = []
-    for line in text.split("\n"):
-        cells = []
-        fg, bg, bold, blink = 7, 0, False, False
-        i = 0
+# The terminal's line-drawing set, as the letters that stand for its characters.
+ACS = {"j": "\u2518", "k": "\u2510", "l": "\u250c", "m": "\u2514", "q": "\u2500", "x": "\u2502",
+       "t": "\u251c", "u": "\u2524", "v": "\u2534", "w": "\u252c", "n": "\u253c"}
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def parse_capture(text, cols, rows=None):
+    """capture-pane -e output into rows of Cells.
+
+    tmux carries colours from one line of the capture to the next and marks
+    characters of the line-drawing set with shift-out/shift-in (or a charset
+    designation); such characters count as the lines they draw. Default
+    colours count as white on black.
+    """
+    out = []
+    fg, bg, bold, blink, acs = 7, 0, False, False, False
+    for line in text.split("\n")[:rows]:
+        cells, i = [], 0
         while i < len(line):
             ch = line[i]
-            if ch == "\x1b":
-                m = re.match(r"\x1b\[([0-9;]*)m", line[i:])
-                if m:
-                    params = [int(p) if p else 0 for p in m.group(1).split(";")] if m.group(1) else [0]
-                    j = 0
-                    while j < len(params):
-                        p = params[j]
-                        if p == 0:
-                            fg, bg, bold, blink = 7, 0, False, False
-                        elif p == 1:
-                            bold = True
-                        elif p == 5:
-                            blink = True
-                        elif p == 22:
-                            bold = False
-                        elif p == 25:
-                            blink = False
-                        elif 30 <= p <= 37:
-                            fg = ANSI_TO_PC[p - 30]
-                        elif p == 39:
-                            fg = 7
-                        elif 40 <= p <= 47:
-                            bg = ANSI_TO_PC[p - 40]
-                        elif p == 49:
-                            bg = 0
-                        elif 90 <= p <= 97:
-                            fg, bold = ANSI_TO_PC[p - 90], True
-                        elif p in (38, 48) and j + 2 < len(params) and params[j + 1] == 5:
-                            n = params[j + 2]
-                            if n < 8:
-                                if p == 38:
-                                    fg = ANSI_TO_PC[n]
-                                else:
-                                    bg = ANSI_TO_PC[n]
-                            elif n < 16 and p == 38:
-                                fg, bold = ANSI_TO_PC[n - 8], True
-                            j += 2
-                        j += 1
-                    i += len(m.group(0))
-                    continue
-                m = re.match(r"\x1b[()][0-9A-Za-z]", line[i:])
-                if m:
-                    i += len(m.group(0))
-                    continue
-            cells.append(Cell(ch, fg, bg, bold, blink))
+            m = SGR.match(line, i)
+            if m:
+                params = [int(p) if p else 0 for p in m.group(1).split(";")]
+                j = 0
+                while j < len(params):
+                    p = params[j]
+                    if p == 0:
+                        fg, bg, bold, blink = 7, 0, False, False
+                    elif p == 1:
+                        bold = True
+                    elif p == 5:
+                        blink = True
+                    elif p == 22:
+                        bold = False
+                    elif p == 25:
+                        blink = False
+                    elif 30 <= p <= 37:
+                        fg = ANSI_TO_PC[p - 30]
+                    elif p == 39:
+                        fg = 7
+                    elif 40 <= p <= 47:
+                        bg = ANSI_TO_PC[p - 40]
+                    elif p == 49:
+                        bg = 0
+                    elif 90 <= p <= 97:
+                        fg, bold = ANSI_TO_PC[p - 90], True
+                    elif p in (38, 48) and j + 2 < len(params) and params[j + 1] == 5:
+                        n = params[j + 2]
+                        if p == 38 and n < 16:
+                            fg, bold = ANSI_TO_PC[n % 8], bold or n >= 8
+                        elif p == 48 and n < 8:
+                            bg = ANSI_TO_PC[n]
+                        j += 2
+                    j += 1
+                i = m.end()
+                continue
+            if ch in "\x0e\x0f":
+                acs = ch == "\x0e"
+                i += 1
+                continue
+            if ch == "\x1b" and line[i + 1:i + 2] in ("(", ")"):
+                acs = line[i + 2:i + 3] == "0"
+                i += 3
+                continue
+            cells.append(Cell(ACS.get(ch, ch) if acs else ch, fg, bg, bold, blink))
             i += 1
         while len(cells) < cols:
-            cells.append(Cell(" ", 7, 0) if not cells else Cell(" ", cells[-1].fg, cells[-1].bg))
-        rows.append(cells[:cols])
-    return rows
+            cells.append(Cell(" ", 7, 0))
+        out.append(cells[:cols])
+    return out
 
 
 class Session:
@@ -196,7 +208,7 @@ class Session:
 
     def cells(self):
         out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "main").stdout
-        return parse_capture(out, self.cols)[: self.rows]
+        return parse_capture(out, self.cols, self.rows)
 
     def wait_for(self, text, timeout=10.0, row=None):
         """Waits until the text shows (on the given row, or anywhere)."""
