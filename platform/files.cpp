@@ -9,14 +9,29 @@
 
 namespace platform::fs {
 
+namespace {
+FaultSeam* seam = nullptr;
+}  // namespace
+
+void set_fault_seam(FaultSeam* s) { seam = s; }
+FaultSeam* fault_seam() { return seam; }
+
 bool exists(const std::string& path) {
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const bool found = !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  if (seam) seam->after_exists(path, found);
+  return found;
 }
 
-bool remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool remove(const std::string& path) {
+  if (seam && seam->fail_remove(path)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
 
-bool rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool rename(const std::string& from, const std::string& to) {
+  if (seam && seam->fail_rename(from, to)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
 
 std::string read_whole(const std::string& path) {
   std::string out;

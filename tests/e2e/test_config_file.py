@@ -32,6 +32,7 @@ class ConfigFileTest(SessionTest):
 
     def test_the_file_s_list_reaches_the_main_program(self):
         s = self.session()
+        s.stub_scolinux()  # a server needs its main program in the local directory it names
         directory = s.path("") if s.path("").endswith("/") else s.path("") + "/"
         carried = ["k1 'q'", "", "k3 $(touch Z)"]
         plain = sivre_ini.build_plain(
