@@ -152,18 +152,18 @@ bool CursesBackend::start() {
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (!utf8_ && env_says_utf8()) utf8_ = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
 
-  // A missing or unknown TERM falls back to a plain ANSI description.
-  const char* term = std::getenv("TERM");
-  int err = 0;
-  if (!term || !*term || setupterm(term, STDOUT_FILENO, &err) != OK) term = "ansi";
-  else del_curterm(cur_term);
-  linux_console_ = std::strncmp(term, "linux", 5) == 0;
-
   // Our handlers first: curses then leaves these signals alone.
   install_signal_handlers();
 
-  extra_->screen = newterm(term, stdout, stdin);
+  // A missing or unknown TERM falls back to a plain ANSI description.
+  const char* term = std::getenv("TERM");
+  if (term && *term) extra_->screen = newterm(term, stdout, stdin);
+  if (!extra_->screen) {
+    term = "ansi";
+    extra_->screen = newterm(term, stdout, stdin);
+  }
   if (!extra_->screen) return false;
+  linux_console_ = std::strncmp(term, "linux", 5) == 0;
   set_term(extra_->screen);
   started_ = true;
 
@@ -268,6 +268,7 @@ void CursesBackend::present(const ScreenModel& model) {
 
   const int rows = std::min({model.rows(), LINES, shown_rows_});
   const int cols = std::min({model.cols(), COLS, shown_cols_});
+  bool drawn = false;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const Cell& cell = model.at(r, c);
@@ -275,18 +276,24 @@ void CursesBackend::present(const ScreenModel& model) {
       if (shown == cell) continue;
       draw_cell(r, c, cell);
       shown = cell;
+      drawn = true;
     }
   }
   const int cr = model.cursor_row(), cc = model.cursor_col();
   const bool visible = model.cursor_visible() && cr >= 0 && cr < rows && cc >= 0 && cc < cols;
-  if (visible) move(cr, cc);
   const int state = visible ? 1 : 0;
-  if (state != cursor_state_) {
-    curs_set(state);
-    cursor_state_ = state;
+  // Nothing new to show: no terminal output at all.
+  if (drawn || state != cursor_state_ || (visible && (cr != cursor_row_ || cc != cursor_col_))) {
+    if (visible) move(cr, cc);
+    if (state != cursor_state_) {
+      curs_set(state);
+      cursor_state_ = state;
+    }
+    cursor_row_ = cr;
+    cursor_col_ = cc;
+    leaveok(stdscr, visible ? FALSE : TRUE);
+    refresh();
   }
-  leaveok(stdscr, visible ? FALSE : TRUE);
-  refresh();
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 

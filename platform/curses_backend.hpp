@@ -48,6 +48,7 @@ class CursesBackend final : public Backend, public KeySource {
   std::vector<Cell> shown_;
   int shown_rows_ = 0, shown_cols_ = 0;
   int cursor_state_ = -1;
+  int cursor_row_ = -1, cursor_col_ = -1;
   int click_row_ = -1, click_col_ = -1;
   const ScreenModel* last_model_ = nullptr;
   struct Extra;

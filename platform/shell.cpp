@@ -2,8 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace platform {
 
@@ -19,15 +22,20 @@ int PosixShell::run(const std::string& command) {
   sigaddset(&block, SIGCHLD);
   sigprocmask(SIG_BLOCK, &block, &old_mask);
 
+  // posix_spawn, as system(3) does: no copy of the program's memory for a child that execs at once.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGPIPE, SIGCHLD}) sigaddset(&defaults, sig);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &old_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
+                        nullptr};
   int status = -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGPIPE}) std::signal(sig, SIG_DFL);
-    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid > 0) {
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ) == 0) {
     while (waitpid(pid, &status, 0) == -1) {
       if (errno != EINTR) {
         status = -1;
@@ -35,6 +43,7 @@ int PosixShell::run(const std::string& command) {
       }
     }
   }
+  posix_spawnattr_destroy(&attr);
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
