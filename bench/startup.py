@@ -14,6 +14,7 @@ import argparse
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 
@@ -52,7 +53,13 @@ def make_installation(root, kind, sivre):
 
 
 def median_ms(argv, cwd, runs):
+    """Median through the C timer when there is one (far less noise), else in Python."""
     env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin"}
+    timer = os.environ.get("PTYTIME")
+    if timer:
+        out = subprocess.run([timer, str(runs), cwd] + argv, env=env, check=True,
+                             stdout=subprocess.PIPE, text=True).stdout
+        return float(out.strip())
     times = []
     for _ in range(runs):
         _, elapsed, status = ptyrun.run(argv, cwd=cwd, env=env)
