@@ -35,7 +35,9 @@ bool rename(const std::string& from, const std::string& to) {
 
 std::string read_whole(const std::string& path) {
   std::string out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a FIFO under the name would hold the program at its start
+  // until some writer came; unreadable, it reads as empty. Regular files ignore it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return out;
   char buf[8192];
   while (true) {

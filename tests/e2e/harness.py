@@ -172,7 +172,9 @@ class Session:
         return os.path.join(self.workdir, *parts)
 
     # --- running --------------------------------------------------------
-    def start(self, program=None):
+    def start(self, program=None, rerun=False):
+        """Starts the program in a new pane. With rerun, run_again() starts it once
+        more in the same terminal, after "stty sane", as a user would after a crash."""
         program = program or os.path.abspath(SIVRE_BIN)
         st = shlex.quote(self.state)
         envs = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in self.env.items())
@@ -181,9 +183,14 @@ class Session:
         # The program runs in the foreground under a pid the test can read: a shell that
         # writes its own pid and then becomes the program.
         run = "sh -c 'echo $$ > \"$1\"/pid; exec \"$0\"' {prog} {st}"
-        inner = ("stty -g > {st}/stty.before; " + run + "; echo $? > {st}/rc.tmp; "
-                 "stty -g > {st}/stty.after; mv {st}/rc.tmp {st}/rc; exec sleep 100000").format(
-                     st=st, prog=shlex.quote(program))
+        once = ("stty -g > {st}/stty.before; " + run + "; echo $? > {st}/rc.tmp; "
+                "stty -g > {st}/stty.after; mv {st}/rc.tmp {st}/rc; ")
+        if rerun:
+            tail = ("while :; do while [ ! -e {st}/again ]; do sleep 0.05; done; "
+                    "rm -f {st}/again; stty sane; " + once + "done")
+        else:
+            tail = "exec sleep 100000"
+        inner = (once + tail).format(st=st, prog=shlex.quote(program))
         cmd = "cd %s && exec env -i %s %s sh -c %s" % (
             shlex.quote(self.workdir), term, envs, shlex.quote(inner))
         self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(self.cols), "-y", str(self.rows),
@@ -191,6 +198,14 @@ class Session:
         self._tmux("set-option", "-g", "status", "off")
         self.started = True
         return self
+
+    def run_again(self):
+        """Once the last run has ended: the next run of a session started with rerun."""
+        for f in ("rc", "pid"):
+            p = os.path.join(self.state, f)
+            if os.path.exists(p):
+                os.remove(p)
+        open(os.path.join(self.state, "again"), "w").close()
 
     def _tmux(self, *args, check=True):
         return subprocess.run(["tmux", "-L", self.socket] + list(args), check=check,

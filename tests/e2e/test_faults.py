@@ -1,0 +1,329 @@
+"""Faults a user meets at a real terminal: a main program killed, the start-up
+itself killed in the middle of a long copy, a directory where nothing can be
+written, and a configuration file that is there but cannot be read."""
+
+import filecmp
+import os
+import shlex
+import signal
+import socket
+import subprocess
+import time
+import unittest
+
+import sivre_ini
+from harness import SIVRE_BIN, STUB_SCOLINUX, SessionTest, build_settings, write_exec
+
+NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
+HELP = "ESC-Volta       Alt_F-Ajuda       F2-Tabelas"
+QUESTION = "Confirma os Dados ? (S/N)"
+SEP = "-=/"
+SERVER_TIME = 1709640425  # 2024-03-05 12:07:05 UTC
+OLD_TIME = 1600000000
+# Big enough that a copy is still under way when the test looks; sparse, so it
+# costs no disk on the server side.
+BIG = 500 << 20
+
+# A main program that takes the terminal into its own mode, draws its own screen
+# and then waits until it is killed.
+MAIN_PROGRAM_THAT_WAITS = r"""#!/bin/sh
+stty raw -echo
+printf '\033[2J\033[5;10H\033[41;33mMAIN PROGRAM SCREEN\033[0m'
+echo $$ > "$SIVRE_STATE/scolinux.pid"
+exec sleep 600
+"""
+# The same screen, but the program ends by itself.
+MAIN_PROGRAM_THAT_ENDS = r"""#!/bin/sh
+printf '\033[2J\033[5;10H\033[41;33mMAIN PROGRAM SCREEN\033[0m'
+: > "$SIVRE_STATE/scolinux.ended"
+"""
+
+# Holds the program back until the test watches its copy.
+GATED = """#!/bin/sh
+while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.02; done
+exec {prog}
+"""
+
+MODULES = ["sivrefis.exe", "sivreiex.exe", "sivrepro.exe", "sivrefol.exe"]
+OTHERS = ["sivrel", "sivrew.exe"] + MODULES
+
+
+def can_mount_tmpfs(where):
+    return os.geteuid() == 0 and subprocess.run(
+        ["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", where],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+def write_bytes(path, data, mtime=None, mode=0o755, size=None):
+    with open(path, "wb") as f:
+        f.write(data)
+        if size is not None:
+            f.truncate(size)
+    os.chmod(path, mode)
+    if mtime is not None:
+        os.utime(path, (mtime, mtime))
+
+
+def read_head(path, n=64):
+    with open(path, "rb") as f:
+        return f.read(n)
+
+
+def wait_stopped(pid, timeout=5.0):
+    """A stop signal takes effect a little after kill() returns."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        with open("/proc/%d/stat" % pid) as f:
+            if f.read().rsplit(")", 1)[1].split()[0] in ("T", "t"):
+                return
+        time.sleep(0.001)
+    raise AssertionError("the program did not stop")
+
+
+def cell_grid(s):
+    return [[(c.ch, c.attr()) for c in row] for row in s.cells()]
+
+
+class FaultTest(SessionTest):
+    def wait_path(self, s, path, timeout=10.0):
+        deadline = time.time() + timeout
+        while not os.path.exists(path):
+            if time.time() > deadline:
+                self.fail("%s did not appear; screen:\n%s" % (path, "\n".join(s.screen())))
+            time.sleep(0.02)
+
+    # --- 1. the main program killed -------------------------------------------
+    def main_program_run(self, script):
+        s = self.session()
+        write_exec(s.path("scolinux"), script)
+        # A server with its main program and nothing waiting: straight to the launch.
+        sivre_ini.write_file(s.path("sivre.ini"), {"W_SERVIDOR_OU_ESTACAO": "S", "WDIRETORIO": s.workdir,
+                                                   "WDIR_SERVIDOR": s.workdir, "W_TIPO_BD": "P"})
+        s.start()
+        return s
+
+    def test_main_program_killed_gives_the_screen_and_terminal_back(self):
+        # What the user sees when the main program ends by itself.
+        ref = self.main_program_run(MAIN_PROGRAM_THAT_ENDS)
+        self.assertEqual(ref.wait_exit(), 0)
+        self.assertTrue(os.path.exists(os.path.join(ref.state, "scolinux.ended")))
+        time.sleep(0.1)
+        expected = cell_grid(ref)
+
+        s = self.main_program_run(MAIN_PROGRAM_THAT_WAITS)
+        s.wait_for("MAIN PROGRAM SCREEN")
+        pid_file = os.path.join(s.state, "scolinux.pid")
+        self.wait_path(s, pid_file)
+        with open(pid_file) as f:
+            os.kill(int(f.read()), signal.SIGKILL)
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTrue(s.stty_unchanged(), "the killed main program's terminal mode stayed")
+        time.sleep(0.1)
+        got = cell_grid(s)
+        self.assertFalse(any("MAIN PROGRAM SCREEN" in l for l in s.screen()), "\n".join(s.screen()))
+        self.assertEqual(got, expected, "\n".join(s.screen()))
+
+    # --- 2. the start-up killed during a long copy ------------------------------
+    def station(self):
+        s = self.session()
+        s.srv = os.path.join(s.root, "servidor", "progs") + "/"
+        os.makedirs(s.srv)
+        for name in ["scolinux"] + OTHERS:
+            body = STUB_SCOLINUX.encode() if name == "scolinux" else ("#!/bin/sh\n# %s\n" % name).encode()
+            write_bytes(s.srv + name, body, SERVER_TIME)
+        os.symlink("/", s.path("N:"))
+        s.stub_command("net", "#!/bin/sh\nexit 1\n")
+        sivre_ini.write_file(s.path("sivre.ini"), {
+            "W_SERVIDOR_OU_ESTACAO": "E", "WDIRETORIO": s.workdir, "WLETRAMAPEAMENTO": "N",
+            "W_IP_SERVIDOR": "10.1.2.3", "WCOMPARTILHAMENTO": "progs", "WDIR_SERVIDOR": s.srv,
+            "WMANTERMAPEAMENTO": "S", "W_TIPO_BD": "P"})
+        return s
+
+    def make_big(self, path, body):
+        """A big server file whose first bytes are the body; the rest is a hole."""
+        write_bytes(path, body, SERVER_TIME, size=BIG)
+
+    def start_gated(self, s):
+        """Starts the program in a pane that can run it again, held back until the
+        test is watching."""
+        gated = os.path.join(s.state, "gated.sh")
+        write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN))))
+        s.start(program=gated, rerun=True)
+
+    def kill_during_copy(self, s, target, head):
+        """SIGKILL the program while it copies into target (a copy recognised by its
+        first bytes, so an older file under that name is not taken for it). The
+        program is stopped first, so the test sees exactly what the kill leaves."""
+        pid = s.program_pid()
+        open(os.path.join(s.state, "go"), "w").close()
+        deadline = time.time() + 30
+        while True:
+            try:
+                st = os.stat(target)
+                if 0 < st.st_size < BIG and read_head(target, len(head)) == head:
+                    os.kill(pid, signal.SIGSTOP)
+                    wait_stopped(pid)
+                    size = os.stat(target).st_size
+                    if size >= BIG:
+                        os.kill(pid, signal.SIGCONT)
+                        self.fail("the copy ended before the kill; this machine copies too fast for the test")
+                    os.kill(pid, signal.SIGKILL)
+                    break
+            except FileNotFoundError:
+                pass
+            if os.path.exists(os.path.join(s.state, "rc")) or time.time() > deadline:
+                self.fail("no copy under way into %s; screen:\n%s" % (target, "\n".join(s.screen())))
+            time.sleep(0.001)
+        self.assertEqual(s.wait_exit(), 128 + signal.SIGKILL)
+        return size
+
+    def second_start(self, s):
+        s.run_again()
+        self.assertEqual(s.wait_exit(timeout=60), 0)
+        self.assertTrue(s.stty_unchanged())
+
+    def assert_like_server(self, s, local_name, server_name=None):
+        """The local file holds the server file's bytes, time and execute bits."""
+        local, server = s.path(local_name), s.srv + (server_name or local_name)
+        self.assertEqual(os.path.getsize(local), BIG, local_name)
+        self.assertTrue(filecmp.cmp(local, server, shallow=False), local_name)
+        self.assertEqual(int(os.stat(local).st_mtime), SERVER_TIME, local_name)
+        self.assertTrue(os.access(local, os.X_OK), local_name)
+
+    def test_killed_during_the_main_program_copy_then_a_start_that_recovers(self):
+        s = self.station()
+        self.make_big(s.srv + "scolinux", STUB_SCOLINUX.encode())
+        for name in OTHERS:  # the other executables are up to date: only the main program is copied
+            write_bytes(s.path(name), read_head(s.srv + name, 1000), SERVER_TIME)
+        write_bytes(s.path("scolinux"), b"#!/bin/sh\n# the old main program\n", OLD_TIME)
+        self.start_gated(s)
+        size = self.kill_during_copy(s, s.path("scolinux"), STUB_SCOLINUX.encode())
+        s.wait_for('Espere, Atualizando "scolinux"', timeout=3)  # the wrapper shell adds its "Killed" line below
+        self.assertIsNone(s.scolinux_args())
+        self.assertEqual(os.path.getsize(s.path("scolinux")), size)
+        # Cut short, it must not be taken for a program that can be started.
+        self.assertFalse(os.access(s.path("scolinux"), os.X_OK), "a half-copied main program can be run")
+
+        self.second_start(s)
+        self.assert_like_server(s, "scolinux")
+        self.assertIsNotNone(s.scolinux_args(), "the recovered main program did not run")
+        self.assertEqual(sorted(os.listdir(s.workdir)), sorted(["N:", "sivre.ini", "scolinux"] + OTHERS))
+
+    def test_killed_during_a_staging_copy_never_replaces_the_executable_in_use(self):
+        # (executable, its staging copy, whether the update exchanges them)
+        for name, staging, exchanged in (("sivrefis.exe", "sivrefis_novo.exe", True),
+                                         ("sivrel", "sivrel_novo", False)):
+            with self.subTest(name=name):
+                s = self.station()
+                head = ("#!/bin/sh\n# %s, the new one\n" % name).encode()
+                self.make_big(s.srv + name, head)
+                for n in ["scolinux"] + OTHERS:
+                    write_bytes(s.path(n), read_head(s.srv + n, 1000), SERVER_TIME)
+                old = ("#!/bin/sh\n# %s, the one in use\n" % name).encode()
+                write_bytes(s.path(name), old, OLD_TIME)
+                in_use = os.stat(s.path(name))
+                self.start_gated(s)
+                self.kill_during_copy(s, s.path(staging), head)
+                s.wait_for('Espere, Atualizando "%s"' % name, timeout=3)  # the wrapper shell adds its "Killed" line below
+                self.assertIsNone(s.scolinux_args())
+                now = os.stat(s.path(name))
+                self.assertEqual((now.st_ino, now.st_size, int(now.st_mtime)),
+                                 (in_use.st_ino, in_use.st_size, OLD_TIME))
+                self.assertEqual(read_head(s.path(name), 1000), old)
+                self.assertLess(os.path.getsize(s.path(staging)), BIG)
+                if exchanged:
+                    self.assertFalse(os.path.exists(s.path(name.replace(".exe", "_old.exe"))))
+
+                self.second_start(s)
+                self.assertIsNotNone(s.scolinux_args())
+                left = set(os.listdir(s.workdir))
+                if exchanged:
+                    self.assert_like_server(s, name)
+                    self.assertNotIn(staging, left)
+                    self.assertNotIn(name.replace(".exe", "_old.exe"), left)
+                else:
+                    self.assertEqual(read_head(s.path(name), 1000), old)
+                    self.assertEqual(os.stat(s.path(name)).st_ino, in_use.st_ino)
+                    self.assert_like_server(s, staging, name)
+                expected = {"N:", "sivre.ini", "scolinux"} | set(OTHERS)
+                self.assertEqual(left, expected if exchanged else expected | {staging})
+
+    # --- 3. a directory where nothing can be written -------------------------------
+    def test_read_only_directory_first_start_ends_after_the_form_without_a_launch(self):
+        s = self.session()
+        disk = os.path.join(s.root, "ro")
+        os.makedirs(disk)
+        if not can_mount_tmpfs(disk):
+            self.skipTest("needs root and a tmpfs mount")
+        self.addCleanup(subprocess.run, ["umount", "-l", disk])
+        s.workdir = disk
+        s.stub_scolinux()
+        subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
+        with self.assertRaises(OSError):
+            open(os.path.join(disk, "probe"), "w")
+
+        s.start()
+        s.wait_for(NOT_FOUND, row=24)
+        s.keys("Enter")
+        s.wait_for(HELP, row=24)
+        s.wait_for("Banco de Dados (DataBase)", row=20)
+        s.keys("PageDown")
+        s.wait_for(QUESTION, row=24)
+        s.type("S")
+        s.wait_gone("Servidor/Estacao")
+        scr = s.wait_for(NOT_FOUND, row=24)
+        self.assertEqual(scr[24].index(NOT_FOUND), 15)
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTrue(s.stty_unchanged())
+        self.assertIsNone(s.scolinux_args(), "launched without a configuration")
+        self.assertEqual(os.listdir(disk), ["scolinux"])
+
+    # --- 4. a "sivre.ini" that is there but cannot be read ---------------------------
+    def test_present_but_unreadable_configuration_is_accepted_as_empty(self):
+        # Each is an entry that is not a directory, so the presence test finds it,
+        # and none yields a byte to a whole-file read:
+        #   a socket: open() refuses it (ENXIO), whoever asks, root too;
+        #   a link to the reading process's own memory: open() works, read() fails with EIO;
+        #   a FIFO with no writer: open() would wait for a writer that never comes.
+        def unix_socket(p):
+            so = socket.socket(socket.AF_UNIX)
+            so.bind(p)
+            self.addCleanup(so.close)
+
+        def proc_mem(p):
+            try:
+                with open("/proc/self/mem", "rb") as f:
+                    f.read(1)
+                self.skipTest("/proc/self/mem reads here")
+            except OSError:
+                pass
+            os.symlink("/proc/self/mem", p)
+
+        def fifo(p):
+            os.mkfifo(p)
+
+        for name, make in (("socket", unix_socket), ("read fails with EIO", proc_mem), ("fifo", fifo)):
+            with self.subTest(name):
+                s = self.session()
+                s.stub_scolinux()
+                make(s.path("sivre.ini"))
+                before = os.lstat(s.path("sivre.ini"))
+                s.start()
+                deadline = time.time() + 15
+                while not os.path.exists(os.path.join(s.state, "rc")):
+                    scr = s.screen()
+                    self.assertFalse(any(NOT_FOUND in l or "Servidor/Estacao" in l for l in scr), "\n".join(scr))
+                    self.assertLess(time.time(), deadline, "the program did not end:\n" + "\n".join(scr))
+                    time.sleep(0.05)
+                self.assertEqual(s.wait_exit(), 0)
+                self.assertTrue(s.stty_unchanged())
+                # Nothing from the file: empty carried values, the local directory
+                # normalised from empty, no kind of installation.
+                token = build_settings()["CHAVE_ACESSO_BD"]
+                self.assertEqual(s.scolinux_args(), [token + SEP * 4 + "/" + SEP + SEP])
+                after = os.lstat(s.path("sivre.ini"))
+                self.assertEqual((after.st_ino, after.st_mode), (before.st_ino, before.st_mode), "the entry was replaced")
+
+
+if __name__ == "__main__":
+    unittest.main()
