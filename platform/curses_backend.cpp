@@ -167,10 +167,8 @@ bool CursesBackend::start() {
   set_term(extra_->screen);
   started_ = true;
 
-  // The screen under the program stays the user's: no switch to the alternate screen.
-  drop_alternate_screen();
-  clearok(curscr, TRUE);  // the main screen was never cleared: the first draw does it
-
+  // Modes first, while nothing waits to be written: each change of them waits
+  // until the terminal has taken all output so far.
   cbreak();
   noecho();
   nonl();
@@ -178,6 +176,10 @@ bool CursesBackend::start() {
   keypad(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   set_escdelay(25);
+
+  // The screen under the program stays the user's: no switch to the alternate screen.
+  drop_alternate_screen();
+  clearok(curscr, TRUE);  // the main screen was never cleared: the first draw does it
 
   if (has_colors() && start_color() == OK) {
     // With the terminal's default colours known, curses leaves the last row alone
@@ -322,7 +324,7 @@ void CursesBackend::suspend() {
   if (!started_ || suspended_) return;
   def_prog_mode();
   endwin();
-  if (g_rescue.have_original) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_rescue.original);
+  if (g_rescue.have_original) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.original);
   suspended_ = true;
 }
 
@@ -342,7 +344,7 @@ void CursesBackend::shutdown() {
     endwin();
   }
   suspended_ = false;
-  if (g_rescue.have_original) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_rescue.original);
+  if (g_rescue.have_original) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.original);
   delscreen(extra_->screen);
   extra_->screen = nullptr;
   for (int sig : kFatalSignals) std::signal(sig, SIG_DFL);
