@@ -15,8 +15,8 @@ def main():
     env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": os.environ["PATH"]}
     out, _, _ = ptyrun.run([prog], env=env)
     first, _, rest = out.partition(b"\x01MARK\x01")
-    print("first draw of a full screen: %d bytes" % len(first))
-    print("redraw after the shell run:  %d bytes" % len(rest))
+    # bytes of the first draw, bytes of the redraw after the shell run
+    print("%d %d" % (len(first), len(rest)))
 
 
 if __name__ == "__main__":

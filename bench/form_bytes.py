@@ -126,14 +126,9 @@ def main():
         if shutil.which("dialog"):
             theirs = measure(["dialog", "--form", "Sivre - Modulo Chamador Sivre", "22", "78", "13"] + rows,
                              inst, None, DIALOG_KEYS)
-        print("| form (%d keys in the session) | first draw (bytes) | session (bytes) | peak memory (KiB) |"
-              % len(SIVRE_KEYS))
-        print("|---|---|---|---|")
-        print("| sivre | %d | %d | %d |" % ours)
-        if theirs:
-            print("| dialog --form (%d keys) | %d | %d | %d |" % ((len(DIALOG_KEYS),) + theirs))
-        else:
-            print("| dialog --form | not installed | | |")
+        # first draw, session and peak memory of each, on one line each
+        print("sivre %d %d %d" % ours)
+        print("dialog %d %d %d" % (theirs if theirs else (0, 0, 0)))
     finally:
         shutil.rmtree(root, ignore_errors=True)
 

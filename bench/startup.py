@@ -77,13 +77,12 @@ def main():
     sivre = os.path.abspath(args.sivre)
     root = tempfile.mkdtemp(prefix="sivre-bench-")
     try:
-        print("| installation | sivre (ms) | sh -c './scolinux ARG' (ms) | ratio | added (ms) |")
-        print("|---|---|---|---|---|")
+        # One line per installation: name, sivre's median, the shell's median (ms).
         for kind in ("bare", "station"):
             inst = make_installation(root, kind, sivre)
             shell = median_ms(["sh", "-c", "./scolinux 'token-=/-=/-=/-=//x/-=/E-=/'"], inst, args.runs)
             ours = median_ms([sivre], inst, args.runs)
-            print("| %s | %.2f | %.2f | %.2f | %.2f |" % (kind, ours, shell, ours / shell, ours - shell))
+            print("%s %.2f %.2f" % (kind, ours, shell))
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
