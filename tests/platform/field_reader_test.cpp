@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "launch/startup.hpp"
 #include "platform/console.hpp"
 #include "platform/keys.hpp"
 #include "platform/text.hpp"
@@ -21,17 +22,8 @@ namespace {
 // A key code or a run of typed characters.
 using K = std::variant<int, std::string>;
 
-// The switches the start-up sets for forms, and the form colours.
-void start_up_switches() {
-  auto& rt = platform::runtime();
-  rt.field_colours = true;
-  rt.esc_ends_form = true;
-  rt.row0_notices = false;
-  rt.form_bell = false;
-  rt.exact = false;
-  rt.leave_full_field = true;
-  rt.delimiters = false;
-}
+// The switches the start-up sets for forms.
+void start_up_switches() { sivre::PREPARA_AMBIENTE(); }
 
 class Reader : public ::testing::Test {
  protected:
