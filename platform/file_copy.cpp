@@ -66,6 +66,7 @@ std::size_t write_batch(int fd, const Batch& b, std::int64_t& room, bool& short_
 }  // namespace
 
 std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
+  if (names_nothing(from) || names_nothing(to)) return 0;
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return 0;
   struct stat src {};
@@ -108,13 +109,17 @@ std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
   }
   ::close(in);
 
-  // Executables must stay executable; set-id bits are not carried over.
-  ::fchmod(out, src.st_mode & 0777);
-  const timespec times[2] = {{0, UTIME_OMIT}, {src.st_mtim.tv_sec, 0}};
-  ::futimens(out, times);
+  // Executables must stay executable, as cp would make them: the source's permission
+  // bits less the umask; set-id bits are not carried over.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(out, src.st_mode & 0777 & ~mask);
   bool flushed = sync == Sync::no || ::fsync(out) == 0;
   // A failed flush or close (a network disk reports late) means the bytes may not be there.
   flushed = ::close(out) == 0 && flushed;
+  // The time goes on after the close: some file systems stamp a file when it is closed.
+  const timespec times[2] = {{0, UTIME_OMIT}, {src.st_mtim.tv_sec, 0}};
+  ::utimensat(AT_FDCWD, to.c_str(), times, 0);
   return flushed ? written : 0;
 }
 

@@ -18,23 +18,25 @@ FaultSeam* fault_seam() { return seam; }
 
 bool exists(const std::string& path) {
   struct stat st {};
-  const bool found = !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const bool found =
+      !path.empty() && !names_nothing(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   if (seam) seam->after_exists(path, found);
   return found;
 }
 
 bool remove(const std::string& path) {
-  if (seam && seam->fail_remove(path)) return false;
+  if (names_nothing(path) || (seam && seam->fail_remove(path))) return false;
   return ::unlink(path.c_str()) == 0;
 }
 
 bool rename(const std::string& from, const std::string& to) {
-  if (seam && seam->fail_rename(from, to)) return false;
+  if (names_nothing(from) || names_nothing(to) || (seam && seam->fail_rename(from, to))) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 std::string read_whole(const std::string& path) {
   std::string out;
+  if (names_nothing(path)) return out;
   // Without O_NONBLOCK a FIFO under the name would hold the program at its start
   // until some writer came; unreadable, it reads as empty. Regular files ignore it.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -69,6 +71,7 @@ bool write_all(int fd, std::string_view bytes) {
 }  // namespace
 
 bool write_whole(const std::string& path, std::string_view bytes) {
+  if (names_nothing(path)) return false;
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::string tmp = (slash == std::string::npos ? std::string() : dir) + ".sivre-XXXXXX";
