@@ -13,6 +13,8 @@
 #include <langinfo.h>
 #include <string>
 #include <algorithm>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -176,6 +178,13 @@ bool CursesBackend::start() {
   keypad(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   set_escdelay(25);
+  // Ctrl+S and Ctrl+Q are keys of the program (Ctrl+S is Left), not the terminal's flow control.
+  termios modes{};
+  if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+    def_prog_mode();
+  }
 
   // The screen under the program stays the user's: no switch to the alternate screen.
   drop_alternate_screen();
@@ -318,6 +327,7 @@ void CursesBackend::tone(int hertz, int ms) {
   refresh();
   const std::string seq = "\033[10;" + std::to_string(hertz) + "]\033[11;" + std::to_string(ms) + "]\a";
   (void)!::write(STDOUT_FILENO, seq.data(), seq.size());
+  toned_ = true;
 }
 
 void CursesBackend::suspend() {
@@ -343,6 +353,8 @@ void CursesBackend::shutdown() {
     refresh();
     endwin();
   }
+  // The console's bell gets back its own frequency and duration.
+  if (toned_) (void)!::write(STDOUT_FILENO, "\033[10]\033[11]", 10);
   suspended_ = false;
   if (g_rescue.have_original) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.original);
   delscreen(extra_->screen);
@@ -376,7 +388,7 @@ int CursesBackend::translate(int result, unsigned code) {
         if (static_cast<int>(code) == KEY_F(1)) return key::F1;
         for (int f = 2; f <= 10; ++f)
           if (static_cast<int>(code) == KEY_F(f)) return key::F2 - (f - 2);
-        return kDrop;
+        return key::Other;
     }
   }
   switch (code) {
@@ -386,13 +398,15 @@ int CursesBackend::translate(int result, unsigned code) {
   }
   if (code == 0) return kDrop;
   if (code < 0x20) return static_cast<int>(code);  // Ctrl+letters keep their codes
-  if (!utf8_) return code < 256 ? static_cast<int>(code) : kDrop;
+  if (!utf8_) return code < 256 ? static_cast<int>(code) : key::Other;
   const int cp = unicode_to_cp437(code);
-  return cp < 0 ? kDrop : cp;
+  return cp < 0 ? key::Other : cp;
 }
 
 int CursesBackend::read_key(int timeout_ms) {
-  if (!started_) return key::None;
+  // No keyboard will ever answer (no terminal, or its input has ended): Esc, the key
+  // that leaves every form and question, rather than a wait that can never end.
+  if (!started_ || input_ended_) return key::Esc;
   const std::int64_t deadline = timeout_ms < 0 ? -1 : clock_.now_ms() + timeout_ms;
   while (true) {
     int result;
@@ -413,6 +427,11 @@ int CursesBackend::read_key(int timeout_ms) {
     }
     if (result == ERR) {
       if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
+      // A wait that came back empty before its time: the input may have ended.
+      if (input_at_end()) {
+        input_ended_ = true;
+        return key::Esc;
+      }
       continue;
     }
     if (result == KEY_CODE_YES && ch == KEY_MOUSE) {
@@ -461,6 +480,21 @@ bool CursesBackend::last_click(int& row, int& col) {
   row = click_row_;
   col = click_col_;
   return true;
+}
+
+// Whether the keyboard's input has ended (hung up, or a read gives end of file).
+bool CursesBackend::input_at_end() {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+  if (!(p.revents & POLLIN)) return false;
+  const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
+  ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+  unsigned char byte = 0;
+  const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
+  ::fcntl(STDIN_FILENO, F_SETFL, flags);
+  if (n == 1) ungetch(byte);  // a key after all: it stays the next one
+  return n == 0;
 }
 
 void CursesBackend::discard_typed() {

@@ -37,6 +37,7 @@ class CursesBackend final : public Backend, public KeySource {
   int translate(int result, unsigned code);
   void draw_cell(int row, int col, const Cell& cell);
   void install_signal_handlers();
+  bool input_at_end();
 
   Clock& clock_;
   ScreenSize size_;
@@ -50,6 +51,8 @@ class CursesBackend final : public Backend, public KeySource {
   int cursor_state_ = -1;
   int cursor_row_ = -1, cursor_col_ = -1;
   int click_row_ = -1, click_col_ = -1;
+  bool input_ended_ = false;
+  bool toned_ = false;
   const ScreenModel* last_model_ = nullptr;
   struct Extra;
   std::unique_ptr<Extra> extra_;

@@ -27,6 +27,9 @@ inline constexpr int ShiftTab = 271;
 inline constexpr int F2 = -1;  // F2..F10 count down from -1
 inline constexpr int AltBase = 1000;  // Alt+letter: AltBase + the letter's code
 inline constexpr int MouseClick = 2000;  // where: KeySource::last_click
+// A key the system gives no meaning (F11, shifted function keys, a letter code page 437
+// lacks): it still ends a wait for any key, and nothing else takes it.
+inline constexpr int Other = 3000;
 }  // namespace key
 
 // Where typed keys come from: the terminal, or a script in tests.

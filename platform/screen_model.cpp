@@ -26,10 +26,6 @@ bool ScreenModel::limit(int& top, int& left, int& bottom, int& right, bool swap)
   left = std::clamp(left, 0, max_col());
   bottom = std::min(bottom, max_row());
   right = std::min(right, max_col());
-  if (swap) {
-    bottom = std::max(bottom, 0);
-    right = std::max(right, 0);
-  }
   return bottom >= top && right >= left;
 }
 

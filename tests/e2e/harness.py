@@ -172,9 +172,10 @@ class Session:
         return os.path.join(self.workdir, *parts)
 
     # --- running --------------------------------------------------------
-    def start(self, program=None, rerun=False):
+    def start(self, program=None, rerun=False, stdin=None):
         """Starts the program in a new pane. With rerun, run_again() starts it once
-        more in the same terminal, after "stty sane", as a user would after a crash."""
+        more in the same terminal, after "stty sane", as a user would after a crash.
+        stdin: a file the program reads as its keyboard instead of the terminal."""
         program = program or os.path.abspath(SIVRE_BIN)
         st = shlex.quote(self.state)
         envs = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in self.env.items())
@@ -183,6 +184,8 @@ class Session:
         # The program runs in the foreground under a pid the test can read: a shell that
         # writes its own pid and then becomes the program.
         run = "sh -c 'echo $$ > \"$1\"/pid; exec \"$0\"' {prog} {st}"
+        if stdin:
+            run += " < " + shlex.quote(stdin).replace("{", "{{").replace("}", "}}")
         once = ("stty -g > {st}/stty.before; " + run + "; echo $? > {st}/rc.tmp; "
                 "stty -g > {st}/stty.after; mv {st}/rc.tmp {st}/rc; ")
         if rerun:

@@ -161,6 +161,27 @@ class FormTest(SessionTest):
         self.assertFalse(os.path.exists(s.path("sivre.ini")))
         self.assertIsNone(s.scolinux_args())
 
+    def test_any_key_ends_the_message_wait_even_one_without_a_meaning(self):
+        for key in ("F12", "S-F3"):
+            with self.subTest(key=key):
+                s = self.session()
+                s.stub_scolinux()
+                s.start()
+                s.wait_for(NOT_FOUND, row=24)
+                started = time.time()
+                s.keys(key)
+                s.wait_for(HELP, row=24, timeout=3)
+                self.assertLess(time.time() - started, 3.0)
+
+    def test_control_keys_reach_the_form_not_the_terminal(self):
+        # Ctrl+S is Left; with the terminal's flow control on it would freeze the screen.
+        s = self.open_form()
+        s.keys("Enter")  # to the server's address
+        s.type("12")
+        s.keys("C-s")
+        s.type("9")
+        s.wait_for("Ip do Servidor............: 19 ", row=10)
+
     def test_screen_of_the_form_cell_by_cell(self):
         s = self.open_form()
         self.assert_screen(s, expected_form(self.local_dir(s)))

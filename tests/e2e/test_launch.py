@@ -56,6 +56,17 @@ class LaunchTest(SessionTest):
                 self.assertEqual(len(s.scolinux_args()), 1)
                 self.assertTrue(s.stty_unchanged())
 
+    def test_without_a_keyboard_the_start_ends_instead_of_waiting_forever(self):
+        # Input at its end: the form and its questions take it as Esc, so the start-up ends
+        # through its own messages, with no file and no launch.
+        s = self.session()
+        s.stub_scolinux()
+        s.start(stdin="/dev/null")
+        self.assertEqual(s.wait_exit(timeout=20), 0)
+        self.assertFalse(os.path.exists(s.path("sivre.ini")))
+        self.assertIsNone(s.scolinux_args())
+        self.assertTrue(s.stty_unchanged())
+
 
 if __name__ == "__main__":
     unittest.main()

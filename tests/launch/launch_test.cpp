@@ -132,7 +132,7 @@ TEST(Startup, PlatformFlagsAndRunTimeSettings) {
   EXPECT_TRUE(G().VLINUX);
   EXPECT_EQ(G().W_BARRA_LINUX_WIN, "/");
   EXPECT_EQ(G().V_DBF_OU_BD, settings::EDICAO);
-  EXPECT_EQ(G().W_DOS_OU_WINDOWS, platform::upper(settings::VARIANTE) == "D" ? "D" : "W");
+  EXPECT_EQ(G().W_DOS_OU_WINDOWS, platform::upper(settings::VARIANTE.substr(0, 1)) == "D" ? "D" : "W");
 
   sivre::PREPARA_AMBIENTE();
   const auto& rt = platform::runtime();

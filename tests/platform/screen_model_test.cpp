@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/screen_model.hpp"
 
 using platform::Cell;
@@ -121,6 +123,17 @@ TEST(ScreenSaveRestore, WholeScreenComesBackExactly) {
   m.box(0, 0, 24, 79, 2);
   m.restore(0, 0, 24, 79, saved);
   EXPECT_EQ(m.cells(), filled(25, 80).cells());
+}
+
+TEST(ScreenSaveRestore, RegionsWhollyOffTheScreenHoldNothing) {
+  ScreenModel m = filled(5, 10);
+  const ScreenModel original = m;
+  for (const auto& r : {std::array<int, 4>{-5, 0, -3, 9}, {0, -10, 4, -2}, {-3, -5, -1, -1}}) {
+    const auto saved = m.save(r[0], r[1], r[2], r[3]);
+    EXPECT_TRUE(saved.cells.empty()) << r[0] << "," << r[1] << "," << r[2] << "," << r[3];
+    m.restore(r[0], r[1], r[2], r[3], m.save(0, 0, 4, 9));
+    EXPECT_EQ(m.cells(), original.cells());
+  }
 }
 
 TEST(ScreenSaveRestore, RegionsBeyondTheLastRowAndReversedCorners) {

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "build_settings.hpp"
+#include "config/config_file.hpp"
+#include "launch/globals.hpp"
+#include "launch/startup.hpp"
+#include "platform/shell.hpp"
+#include "platform/text.hpp"
+#include "support/fakes.hpp"
+#include "update/update_fixture.hpp"
+
+using sivre::G;
+using testing_support::TestConsole;
+
+namespace {
+
+// A whole start with a configuration file that names no kind of installation:
+// nothing but the status row is drawn on the cleared screen before the launch.
+TEST(Main, RunsItsStepsInOrderOnACleanScreen) {
+  update_testing::TempDir dir;
+  TestConsole t;
+  sivre::FIXA_PLATAFORMA();
+  G().WDIRETORIO = "/opt/app/";
+  G().W_TIPO_BD = "P";
+  ASSERT_TRUE(sivre::GRAVA_SIVRE_INI());
+  sivre::reset_globals();
+
+  // Text left on the screen does not survive step 3.
+  t.console.write_at(5, 5, "old");
+  EXPECT_THROW(sivre::MAIN(), sivre::ProgramEnd);
+
+  // Steps 8 to 10: the file was read, the update step normalised, the launch ran once.
+  EXPECT_EQ(G().W_TEM_ARQ_SIVRE_INI, "S");
+  EXPECT_EQ(G().W_TIPO_BD, "P");
+  ASSERT_EQ(t.shell.commands.size(), 1u);
+  EXPECT_EQ(t.shell.commands[0], "./scolinux " + platform::shell_quote(std::string(settings::CHAVE_ACESSO_BD) +
+                                                                      "-=/-=/-=/-=//opt/app/-=/-=/"));
+  // Step 3: white on black everywhere but the status row, which the update step cleared.
+  for (int r = 0; r < 24; ++r)
+    for (int c = 0; c < 80; ++c) {
+      ASSERT_EQ(t.console.model().at(r, c).ch, ' ') << r << "," << c;
+      ASSERT_EQ(t.attr(r, c), 0x07) << r << "," << c;
+    }
+  for (int c = 0; c < 80; ++c) ASSERT_EQ(t.attr(24, c), 0x3F) << c;
+  EXPECT_EQ(t.row_text(24), std::string(80, ' '));
+  // Steps 4 to 6: the colour set, the start-up colour put back by the status row, the switches.
+  EXPECT_EQ(G().VCOR_PADRAO, "w+/b,w+/3");
+  EXPECT_EQ(G().VCOR_MENU, "w+/3,w+/n");
+  EXPECT_EQ(G().VCOR_FMENU, "w+/n");
+  EXPECT_EQ(G().VCOR_STATUS, "w+/3");
+  EXPECT_EQ(t.console.colour().substr(0, 9), "W+/G,N/W,");
+  EXPECT_FALSE(platform::runtime().exact);
+  EXPECT_TRUE(platform::runtime().esc_ends_form);
+  // Nothing waited for a key on the way.
+  EXPECT_EQ(t.keys.waits, 0);
+}
+
+}  // namespace
