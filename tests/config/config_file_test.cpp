@@ -304,7 +304,7 @@ TEST_F(ConfigFile, AByte26AtTheEndOfTheFileIsPartOfTheText) {
 
 // A failed write leaves an existing file whole rather than deleting it first.
 TEST_F(ConfigFile, AFailedWriteKeepsTheOldFile) {
-  config_test::ReadOnlyLater ro(dir.path() / "ro");
+  config_test::ReadOnlyLater ro(dir.dir() / "ro");
   if (!ro.usable()) GTEST_SKIP() << "no read-only directory can be had here";
   write_plain(head_bd("M", "old", "", "", "") + std::string(20, '_'));
   const std::string before = platform::fs::read_whole("sivre.ini");
@@ -322,7 +322,7 @@ TEST_F(ConfigFile, AWriteReplacesAnExistingFile) {
   EXPECT_EQ(read_plain(), sivre::MONTA_TEXTO_SIVRE_INI());
   // Nothing else is left in the directory.
   int entries = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.dir())) ++entries;
   EXPECT_EQ(entries, 1);
 }
 

@@ -300,20 +300,20 @@ TEST_F(Form, RootDirectoryIsShownAsTwoSeparators) {
   ASSERT_EQ(::chdir("/"), 0);
   press({key::Esc});
   EXPECT_FALSE(run());
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  ASSERT_EQ(::chdir(dir.dir().c_str()), 0);
   EXPECT_EQ(G().WDIRETORIO, "//");
   ASSERT_FALSE(waits_at(9, 33).empty());
   EXPECT_EQ(row_of(*waits_at(9, 33).front(), 4, 5, 21), "Diretorio Local.: // ");
 }
 
 TEST_F(Form, LongLocalDirectoryCoversTheEditionTextUpToColumn79) {
-  const auto deep = dir.path() / std::string(30, 'a') / std::string(30, 'b');
+  const auto deep = dir.dir() / std::string(30, 'a') / std::string(30, 'b');
   std::filesystem::create_directories(deep);
   ASSERT_EQ(::chdir(deep.c_str()), 0);
   press({key::Esc});
   EXPECT_FALSE(run());
   const std::string d = local_dir();
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  ASSERT_EQ(::chdir(dir.dir().c_str()), 0);
   ASSERT_GT(d.size(), 57u);
   EXPECT_EQ(row_of(*waits_at(9, 33).front(), 4, 5, 75), ("Diretorio Local.: " + d).substr(0, 75));
 }
@@ -398,13 +398,13 @@ TEST_F(Form, RefusedValueCanBeMendedInPlaceAndSaved) {
 }
 
 TEST_F(Form, LocalDirectoryThatTheFileCannotHoldIsReportedAndNothingIsWritten) {
-  const auto bad = dir.path() / "inst__a";
+  const auto bad = dir.dir() / "inst__a";
   std::filesystem::create_directory(bad);
   ASSERT_EQ(::chdir(bad.c_str()), 0);
   press({key::PgDn, std::string("s"), std::string(" ")});
   const bool written = run();
   const bool file = platform::fs::exists("sivre.ini");
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  ASSERT_EQ(::chdir(dir.dir().c_str()), 0);
   EXPECT_FALSE(written);
   EXPECT_FALSE(file);
   EXPECT_EQ(shown_with(24, "Diretorio Local com \"__\" nao pode ser gravado"), 1);

@@ -153,7 +153,7 @@ TEST_F(ConfigStep, NoFileAfterTheFormShowsTheMessageAgainAndEndsTheProgram) {
 }
 
 TEST_F(ConfigStep, AWriteThatFailsEndsTheProgramAfterTheMessage) {
-  config_test::ReadOnlyLater ro(dir.path() / "ro");
+  config_test::ReadOnlyLater ro(dir.dir() / "ro");
   if (!ro.usable()) GTEST_SKIP() << "no read-only directory can be had here";
   ASSERT_TRUE(ro.make_read_only());
   bool written = true;

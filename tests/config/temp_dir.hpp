@@ -8,32 +8,13 @@
 #include <string>
 
 #include "build_settings.hpp"
+#include "support/temp_dir.hpp"
 #include "config/crypto.hpp"
 #include "platform/files.hpp"
 
 namespace config_test {
 
-// Runs the test inside a fresh temporary directory and goes back afterwards.
-class InTempDir {
- public:
-  InTempDir() {
-    old_ = std::filesystem::current_path();
-    std::string tmpl = (std::filesystem::temp_directory_path() / "sivre-config-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-  }
-  ~InTempDir() {
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::filesystem::path& path() const { return dir_; }
-
- private:
-  std::filesystem::path old_;
-  std::filesystem::path dir_;
-};
+using InTempDir = testing_support::TempDir;
 
 // A directory that starts writable and can be made read-only, entered for the
 // test's duration. Root writes past permission bits, so for root it is a tmpfs

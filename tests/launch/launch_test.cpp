@@ -12,6 +12,7 @@
 #include "launch/startup.hpp"
 #include "platform/text.hpp"
 #include "support/fakes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using sivre::G;
@@ -34,15 +35,7 @@ fs::path recording_script(const fs::path& dir, const std::string& name) {
   return script;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/sivre-launch-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path path;
-};
+using testing_support::TempDir;
 
 TEST(Wpar13, TokenAndEveryFieldFollowedByTheSeparator) {
   TestConsole t;
@@ -105,7 +98,7 @@ TEST(Launch, WindowsVariantStartsHiddenWithoutWaitingThenTones) {
   G().VLINUX = false;
   G().W_DOS_OU_WINDOWS = "W";
   G().WDIRETORIO = "/w $(touch boom)/";
-  const fs::path script = recording_script(dir.path, "sivrewin.exe");
+  const fs::path script = recording_script(dir.dir(), "sivrewin.exe");
   G().W_ARQ_LOCAL = script.string();
   EXPECT_THROW(sivre::EXECUTA_SIVRE(), sivre::ProgramEnd);
   EXPECT_TRUE(t.shell.commands.empty());  // not through the terminal's shell run
@@ -114,12 +107,12 @@ TEST(Launch, WindowsVariantStartsHiddenWithoutWaitingThenTones) {
   const fs::path args = script.string() + ".args";
   for (int i = 0; i < 200 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(read_file(args), G().WPAR13 + std::string(1, '\0'));
-  EXPECT_FALSE(fs::exists(dir.path / "boom"));
+  EXPECT_FALSE(fs::exists(dir.dir() / "boom"));
 }
 
 TEST(Myrun, RunsThroughTheInterpreterHiddenAndReportsTheStatus) {
   TempDir dir;
-  const fs::path out = dir.path / "out";
+  const fs::path out = dir.dir() / "out";
   EXPECT_TRUE(sivre::MYRUN("echo visible; tty > '" + out.string() + "' 2>&1; exit 0", true));
   EXPECT_EQ(read_file(out), "not a tty\n");  // no terminal, standard streams on /dev/null
   EXPECT_FALSE(sivre::MYRUN("exit 3", true));

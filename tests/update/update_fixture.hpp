@@ -22,32 +22,13 @@
 #include "platform/files.hpp"
 #include "platform/text.hpp"
 #include "support/fakes.hpp"
+#include "support/temp_dir.hpp"
 
 namespace update_testing {
 
 namespace stdfs = std::filesystem;
 
-// A fresh directory under /tmp, with a short name so that paths in messages
-// stay inside one status row; the test runs in it and leaves it at the end.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/suXXXXXX";
-    path_ = ::mkdtemp(tmpl);
-    old_ = stdfs::current_path();
-    stdfs::current_path(path_);
-  }
-  ~TempDir() {
-    stdfs::current_path(old_);
-    std::error_code ec;
-    stdfs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  stdfs::path old_;
-};
+using TempDir = testing_support::TempDir;
 
 inline void write_file(const std::string& path, const std::string& bytes, std::time_t mtime = 0, mode_t mode = 0755) {
   const auto parent = stdfs::path(path).parent_path();

@@ -13,6 +13,7 @@
 #include "build_settings.hpp"
 #include "launch/globals.hpp"
 #include "platform/shell.hpp"
+#include "support/temp_dir.hpp"
 #include "support/watched_console.hpp"
 
 namespace fs = std::filesystem;
@@ -29,24 +30,7 @@ const std::string kMarker = "sivreatual.ini";
 
 std::string token() { return std::string(settings::CHAVE_ACESSO_ATULINUX); }
 
-class TempDir {
- public:
-  TempDir() : home_(fs::current_path()) {
-    std::string tmpl = (fs::temp_directory_path() / "sivre-package-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-    fs::current_path(path_);
-  }
-  ~TempDir() {
-    fs::current_path(home_);
-    fs::remove_all(path_);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
- private:
-  fs::path home_, path_;
-};
+using testing_support::TempDir;
 
 void put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
 
