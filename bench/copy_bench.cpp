@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 4) {

@@ -1,10 +1,10 @@
 // Draws one full 80x25 screen of the kind the program shows (a frame, texts in
 // several colours, a status row), then runs a shell command that prints a
 // marker, so the caller can count the bytes of the first draw and of the redraw.
-#include "platform/clock.hpp"
-#include "platform/console.hpp"
-#include "platform/curses_backend.hpp"
-#include "platform/shell.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/curses_backend.hpp"
+#include "platform/process/shell.hpp"
 
 int main() {
   platform::SystemClock clock;

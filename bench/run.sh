@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-300}
 command -v dialog >/dev/null || echo "note: Debian's dialog is not installed; its column stays empty" >&2
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+tools/configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)" --target sivre bench_draw bench_copy >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -4,19 +4,19 @@
 
 #include "build_settings.hpp"
 #include "config/crypto.hpp"
-#include "launch/globals.hpp"
-#include "platform/files.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/files/files.hpp"
+#include "platform/base/text.hpp"
 
 namespace sivre {
 
 namespace {
 
 constexpr const char* ARQUIVO = "sivre.ini";
-constexpr std::string_view TAG_BD = "-SIVRE=";
-constexpr std::string_view TAG_DBF = "-SIVREF";
-constexpr std::string_view SEPARADOR = "__";
-constexpr std::size_t TAMANHO_CABECALHO = 188;
+constexpr std::string_view database_tag = "-SIVRE=";
+constexpr std::string_view dbf_tag = "-SIVREF";
+constexpr std::string_view field_end = "__";
+constexpr std::size_t head_size = 188;
 
 bool edicao_dbf() { return G().V_DBF_OU_BD == "D"; }
 
@@ -43,21 +43,21 @@ std::array<std::string*, 10> campos_da_lista() {
 
 }  // namespace
 
-bool CABE_NA_LISTA(std::string_view value) {
-  return value.find(SEPARADOR) == std::string_view::npos && (value.empty() || value.back() != '_');
+bool fits_in_list(std::string_view value) {
+  return value.find(field_end) == std::string_view::npos && (value.empty() || value.back() != '_');
 }
 
-bool CABE_NO_CABECALHO(std::string_view value, std::size_t width) {
+bool fits_in_head(std::string_view value, std::size_t width) {
   return platform::trim_blanks(value).size() <= width;
 }
 
-std::string MONTA_TEXTO_SIVRE_INI() {
+std::string config_file_text() {
   auto& g = G();
   std::string texto;
   if (edicao_dbf()) {
-    texto = std::string(TAG_DBF) + std::string(TAMANHO_CABECALHO - TAG_DBF.size(), ' ');
+    texto = std::string(dbf_tag) + std::string(head_size - dbf_tag.size(), ' ');
   } else {
-    texto = std::string(TAG_BD);
+    texto = std::string(database_tag);
     texto += preenche(g.W_TIPO_BD, 1);
     texto += preenche(g.W_USER_ROOT_BD, 20);
     texto += preenche(g.W_SENHA_ROOT_BD, 20);
@@ -75,16 +75,16 @@ std::string MONTA_TEXTO_SIVRE_INI() {
   const std::array<const std::string*, 7> valores = {&g.WDIRETORIO,       &g.W_SERVIDOR_OU_ESTACAO, &g.W_IP_SERVIDOR,
                                                      &g.WLETRAMAPEAMENTO, &g.WCOMPARTILHAMENTO,     &g.WDIR_SERVIDOR,
                                                      &g.WMANTERMAPEAMENTO};
-  for (int i = 0; i < 3; ++i) texto += SEPARADOR;
+  for (int i = 0; i < 3; ++i) texto += field_end;
   for (const std::string* v : valores) {
     texto += *v;
-    texto += SEPARADOR;
+    texto += field_end;
   }
   return texto;
 }
 
-bool GRAVA_SIVRE_INI() {
-  const std::string texto = MONTA_TEXTO_SIVRE_INI();
+bool write_config_file() {
+  const std::string texto = config_file_text();
   // No separate delete first: the write replaces an existing file in one rename,
   // so a failed write leaves the old file whole instead of no file at all.
   return platform::fs::write_whole(ARQUIVO, CRIPTOGRAFAR(texto, settings::CHAVE_CRIPTOGRAFIA));
@@ -94,7 +94,7 @@ void BUSCA_DADOS_SIVRED() {
   auto& g = G();
   const std::string p = CRIPTOGRAFAR(platform::fs::read_whole(ARQUIVO), settings::CHAVE_CRIPTOGRAFIA);
 
-  const std::string_view tag = edicao_dbf() ? TAG_DBF : TAG_BD;
+  const std::string_view tag = edicao_dbf() ? dbf_tag : database_tag;
   const std::size_t achou = p.find(tag);
   if (achou != std::string::npos) {
     const std::string r = p.substr(achou + tag.size());
@@ -114,15 +114,15 @@ void BUSCA_DADOS_SIVRED() {
 
   // The list starts at 189 of the whole text wherever the tag was; text after
   // the tenth separator, or after the last one, is ignored.
-  const std::string lista = parte(p, TAMANHO_CABECALHO, std::string::npos);
+  const std::string lista = parte(p, head_size, std::string::npos);
   const auto campos = campos_da_lista();
   std::size_t numero = 0;
   std::string acumulado;
   for (std::size_t i = 0; i < lista.size() && numero < campos.size();) {
-    if (lista.compare(i, SEPARADOR.size(), SEPARADOR) == 0) {
+    if (lista.compare(i, field_end.size(), field_end) == 0) {
       *campos[numero++] = acumulado;
       acumulado.clear();
-      i += SEPARADOR.size();
+      i += field_end.size();
     } else {
       acumulado += lista[i++];
     }

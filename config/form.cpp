@@ -4,12 +4,12 @@
 
 #include "build_settings.hpp"
 #include "config/config_file.hpp"
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/field_reader.hpp"
-#include "platform/files.hpp"
-#include "platform/keys.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/field_reader.hpp"
+#include "platform/files/files.hpp"
+#include "platform/terminal/keys.hpp"
+#include "platform/base/text.hpp"
 #include "screen/form_frame.hpp"
 #include "screen/status.hpp"
 
@@ -35,10 +35,10 @@ CopiasDeEdicao& WW() {
 
 // Widths of the head fields of "sivre.ini".
 constexpr std::size_t LARGURA_USUARIO = 20, LARGURA_SENHA = 20, LARGURA_DATABASE = 20, LARGURA_HOST = 120;
-constexpr int ULTIMA_COLUNA = 79;
+constexpr int last_col = 79;
 
-const char* const MSG_LISTA = "O Campo nao pode ter \"__\" nem terminar com \"_\"";
-const char* const MSG_DIRETORIO = "Diretorio Local com \"__\" nao pode ser gravado";
+const char* const list_refusal = "O Campo nao pode ter \"__\" nem terminar com \"_\"";
+const char* const local_dir_refusal = "Diretorio Local com \"__\" nao pode ser gravado";
 
 bool edicao_dbf() { return G().V_DBF_OU_BD == "D"; }
 
@@ -58,14 +58,14 @@ bool uma_das(const std::string& valor, std::string_view letras) {
 
 // A list value the file could not give back as typed is refused here, not written.
 bool cabe_na_lista(const std::string& gravado) {
-  if (CABE_NA_LISTA(gravado)) return true;
-  G_ERRO(MSG_LISTA);
+  if (fits_in_list(gravado)) return true;
+  G_ERRO(list_refusal);
   return false;
 }
 
 // A head value longer than its fixed field would shift the rest of the file.
 bool cabe_no_cabecalho(const std::string& valor, std::size_t largura) {
-  if (CABE_NO_CABECALHO(valor, largura)) return true;
+  if (fits_in_head(valor, largura)) return true;
   G_ERRO("O Campo aceita no maximo " + std::to_string(largura) + " caracteres");
   return false;
 }
@@ -84,20 +84,20 @@ std::string diretorio_local() {
 
 // Text from a column, never past the form's last column.
 void escreve(int linha, int coluna, const std::string& texto) {
-  const int cabe = ULTIMA_COLUNA - coluna + 1;
+  const int cabe = last_col - coluna + 1;
   con().write_at(linha, coluna, cabe > 0 ? texto.substr(0, static_cast<std::size_t>(cabe)) : std::string());
 }
 
 // A label at column 5 and its field one blank after it.
 void campo(platform::FieldReader& leitor, int linha, const std::string& rotulo, std::string& variavel,
            platform::FieldRules regras) {
-  constexpr int COLUNA_ROTULO = 5;
-  escreve(linha, COLUNA_ROTULO, rotulo);
-  leitor.add(linha, COLUNA_ROTULO + static_cast<int>(rotulo.size()) + 1, variavel, std::move(regras));
+  constexpr int label_col = 5;
+  escreve(linha, label_col, rotulo);
+  leitor.add(linha, label_col + static_cast<int>(rotulo.size()) + 1, variavel, std::move(regras));
 }
 
 // One pass: the frame, the key help, row 4, the labels and fields, and the reading.
-void DESENHA_E_LE() {
+void draw_and_read() {
   auto& g = G();
   auto& w = WW();
   G_LIMPA();
@@ -140,7 +140,7 @@ void DESENHA_E_LE() {
 }
 
 // The save step: the edit copies go back into the record, then the file is written.
-void GRAVA_FORMULARIO() {
+void save_form() {
   auto& g = G();
   if (!edicao_dbf()) {
     const auto& w = WW();
@@ -150,7 +150,7 @@ void GRAVA_FORMULARIO() {
     g.W_DATABASE_BD = w.WW_DATABASE_BD;
     g.W_IP_BANCO_DADOS = w.WW_IP_BANCO_DADOS;
   }
-  GRAVA_SIVRE_INI();  // its outcome shows in the presence test that follows the form
+  write_config_file();  // its outcome shows in the presence test that follows the form
 }
 
 }  // namespace
@@ -182,15 +182,15 @@ bool CRIA_SIVRE_INI(std::string_view) {
   }
 
   for (;;) {
-    DESENHA_E_LE();
+    draw_and_read();
     if (con().last_key() == platform::key::Esc) break;
     if (G_CONF("Confirma os Dados")) {
       // The local directory is not typed, so nothing in the form can mend it.
-      if (!CABE_NA_LISTA(platform::trim_blanks(g.WDIRETORIO))) {
-        G_ERRO(MSG_DIRETORIO);
+      if (!fits_in_list(platform::trim_blanks(g.WDIRETORIO))) {
+        G_ERRO(local_dir_refusal);
         break;
       }
-      GRAVA_FORMULARIO();
+      save_form();
       gravou = true;
       break;
     }

@@ -3,8 +3,8 @@
 #include "config/config_file.hpp"
 #include "config/form.hpp"
 #include "config/startup_config_seam.hpp"
-#include "launch/globals.hpp"
-#include "platform/files.hpp"
+#include "globals/globals.hpp"
+#include "platform/files/files.hpp"
 #include "screen/status.hpp"
 
 namespace sivre {
@@ -23,7 +23,7 @@ void reset() {
 
 namespace {
 constexpr const char* ARQUIVO = "sivre.ini";
-constexpr const char* NAO_ACHOU = "Nao Achou o arquivo de Configuracao \"sivre.ini\"";
+constexpr const char* not_found_text = "Nao Achou o arquivo de Configuracao \"sivre.ini\"";
 }  // namespace
 
 bool LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK() {
@@ -32,7 +32,7 @@ bool LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK() {
 
   bool tem_arquivo = false;
   if (g.W_TEM_ARQ_SIVRE_INI == "N") {
-    startup_config_seam::error(NAO_ACHOU);
+    startup_config_seam::error(not_found_text);
     // The form's database fields take their widths from these.
     g.W_TIPO_BD = std::string(1, ' ');
     g.W_USER_ROOT_BD = std::string(20, ' ');
@@ -48,8 +48,8 @@ bool LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK() {
   }
 
   if (!tem_arquivo) {
-    startup_config_seam::error(NAO_ACHOU);
-    ENCERRA_PROGRAMA();
+    startup_config_seam::error(not_found_text);
+    end_program();
   }
   return true;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "platform/colour.hpp"
+#include "platform/terminal/colour.hpp"
 
 using fuzz::shown;
 using platform::Attr;

@@ -18,9 +18,9 @@
 #include "check.hpp"
 #include "config/config_file.hpp"
 #include "config/crypto.hpp"
-#include "launch/globals.hpp"
-#include "platform/files.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/files/files.hpp"
+#include "platform/base/text.hpp"
 
 using fuzz::shown;
 using sivre::G;
@@ -194,20 +194,20 @@ void check_round_trip(const std::string& input) {
   std::array<bool, 5> head_fits{};
   for (std::size_t i = 0; i < 5; ++i) {
     given.head[i] = line(i);
-    head_fits[i] = sivre::CABE_NO_CABECALHO(given.head[i], kHeadWidths[i]);
+    head_fits[i] = sivre::fits_in_head(given.head[i], kHeadWidths[i]);
   }
   for (std::size_t i = 0; i < 10; ++i) {
     // The carried values come last in the input; the writer must write them empty.
     given.list[i] = i < 3 ? line(12 + i) : line(5 + i - 3);
     const std::string written = trimmed[i] ? platform::trim_blanks(given.list[i]) : given.list[i];
-    if (i >= 3 && !sivre::CABE_NA_LISTA(written)) given.list[i].clear();
+    if (i >= 3 && !sivre::fits_in_list(written)) given.list[i].clear();
   }
   given.tem = "<tem>";
   store(given);
 
-  FUZZ_CHECK(sivre::GRAVA_SIVRE_INI(), "the writer failed");
+  FUZZ_CHECK(sivre::write_config_file(), "the writer failed");
   const Record after_write = load();
-  const std::string text = sivre::MONTA_TEXTO_SIVRE_INI();
+  const std::string text = sivre::config_file_text();
   FUZZ_CHECK(load() == after_write, "building the text twice changed the record\n" + diff(load(), after_write));
   const std::string file = platform::fs::read_whole(kFile);
   FUZZ_CHECK(sivre::CRIPTOGRAFAR(file, settings::CHAVE_CRIPTOGRAFIA) == text,

@@ -27,10 +27,11 @@
 #include <vector>
 
 #include "check.hpp"
-#include "platform/console.hpp"
-#include "platform/field_reader.hpp"
-#include "platform/keys.hpp"
-#include "platform/text.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/field_reader.hpp"
+#include "platform/terminal/keys.hpp"
+#include "platform/base/runtime_settings.hpp"
+#include "platform/base/text.hpp"
 #include "support/fakes.hpp"
 
 using fuzz::shown;

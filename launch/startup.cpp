@@ -2,18 +2,19 @@
 
 #include "build_settings.hpp"
 #include "config/startup_config.hpp"
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/shell.hpp"
-#include "platform/text.hpp"
-#include "platform/winshell.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/process/shell.hpp"
+#include "platform/base/runtime_settings.hpp"
+#include "platform/base/text.hpp"
+#include "platform/process/winshell.hpp"
 #include "update/update_step.hpp"
 
 namespace sivre {
 
 using platform::con;
 
-void FIXA_PLATAFORMA() {
+void set_platform_flags() {
   auto& g = G();
   g.VLINUX = true;
   g.W_BARRA_LINUX_WIN = "/";
@@ -37,7 +38,7 @@ void PREPARA_AMBIENTE() {
 void MAIN() {
   auto& g = G();
   reset_globals();
-  FIXA_PLATAFORMA();
+  set_platform_flags();
 
   con().clear();
   con().set_pos(0, 0);
@@ -62,12 +63,12 @@ void MAIN() {
   g.W_VALOR_LEVADO_2.clear();
   g.W_VALOR_LEVADO_3.clear();
 
-  if (!LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK()) ENCERRA_PROGRAMA();
+  if (!LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK()) end_program();
   ATUALIZA_SIVRECON_E_SIVREWIN();
-  EXECUTA_SIVRE();
+  launch_main_program();
 }
 
-std::string MONTA_WPAR13() {
+std::string main_program_argument() {
   const auto& g = G();
   const std::string_view token = g.V_DBF_OU_BD == "D" ? settings::CHAVE_ACESSO_DBF : settings::CHAVE_ACESSO_BD;
   const std::string sep = "-=/";
@@ -77,10 +78,10 @@ std::string MONTA_WPAR13() {
   return par;
 }
 
-void EXECUTA_SIVRE() {
+void launch_main_program() {
   auto& g = G();
   const platform::SavedRegion screen = con().save_all();
-  g.WPAR13 = MONTA_WPAR13();
+  g.WPAR13 = main_program_argument();
   if (g.VLINUX) {
     con().run_shell("./scolinux " + platform::shell_quote(g.WPAR13));
   } else {
@@ -90,7 +91,7 @@ void EXECUTA_SIVRE() {
     con().tone(900, 1);
   }
   con().restore_all(screen);
-  ENCERRA_PROGRAMA();
+  end_program();
 }
 
 bool MYRUN(const std::string& CCOMANDO, bool W_ESPERA_EXECUTAR) {

@@ -3,18 +3,18 @@
 
 namespace sivre {
 
-// The program's entry: never returns, it ends the program through ENCERRA_PROGRAMA.
+// The program's entry: never returns, it ends the program through end_program.
 [[noreturn]] void MAIN();
 void PREPARA_AMBIENTE();
 
 // The launch of the main program, MAIN's last step.
-[[noreturn]] void EXECUTA_SIVRE();
+[[noreturn]] void launch_main_program();
 // The main program's one argument from the program-wide variables.
-std::string MONTA_WPAR13();
+std::string main_program_argument();
 // The Windows variant's way of starting a command: hidden, through the command interpreter.
 bool MYRUN(const std::string& CCOMANDO, bool W_ESPERA_EXECUTAR);
 
 // Step 2: platform flags from the build settings.
-void FIXA_PLATAFORMA();
+void set_platform_flags();
 
 }  // namespace sivre

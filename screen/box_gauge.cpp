@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/screen_model.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/screen_model.hpp"
 
 namespace sivre {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/keys.hpp"
-#include "platform/screen_model.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/keys.hpp"
+#include "platform/terminal/screen_model.hpp"
+#include "platform/base/text.hpp"
 #include "screen/columns.hpp"
 #include "screen/status.hpp"
 

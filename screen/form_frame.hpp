@@ -3,7 +3,7 @@
 #include <string_view>
 #include <variant>
 
-#include "platform/clock.hpp"
+#include "platform/base/clock.hpp"
 
 namespace sivre {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/keys.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/keys.hpp"
+#include "platform/base/text.hpp"
 #include "screen/columns.hpp"
 
 namespace sivre {

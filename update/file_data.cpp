@@ -1,8 +1,8 @@
 #include "update/file_data.hpp"
 
-#include "launch/globals.hpp"
-#include "platform/files.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/files/files.hpp"
+#include "platform/base/text.hpp"
 
 namespace sivre {
 
@@ -32,12 +32,12 @@ void G_APAGAR(std::optional<std::string> WAERQ, std::optional<std::string> WCAMI
   }
 }
 
-bool ARQUIVOS_DIFERENTES(const std::optional<platform::Date>& WDATA1, const std::optional<std::string>& WHORA1,
-                         const std::optional<std::int64_t>& W_TAM1, const std::optional<platform::Date>& WDATA2,
-                         const std::optional<std::string>& WHORA2, const std::optional<std::int64_t>& W_TAM2) {
-  if (WDATA1 != WDATA2) return true;
-  if (WHORA1 != WHORA2) return true;
-  return W_TAM1 != W_TAM2;
+bool files_differ(const std::optional<platform::Date>& date1, const std::optional<std::string>& time1,
+                         const std::optional<std::int64_t>& size1, const std::optional<platform::Date>& date2,
+                         const std::optional<std::string>& time2, const std::optional<std::int64_t>& size2) {
+  if (date1 != date2) return true;
+  if (time1 != time2) return true;
+  return size1 != size2;
 }
 
 }  // namespace sivre

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/clock.hpp"
+#include "platform/base/clock.hpp"
 
 namespace sivre {
 
@@ -21,8 +21,8 @@ void G_APAGAR(std::optional<std::string> WAERQ = std::nullopt,
               std::optional<std::string> WCAMIINHO = std::nullopt);
 
 // The difference test of two records: dates, then times, then sizes; any difference counts.
-bool ARQUIVOS_DIFERENTES(const std::optional<platform::Date>& WDATA1, const std::optional<std::string>& WHORA1,
-                         const std::optional<std::int64_t>& W_TAM1, const std::optional<platform::Date>& WDATA2,
-                         const std::optional<std::string>& WHORA2, const std::optional<std::int64_t>& W_TAM2);
+bool files_differ(const std::optional<platform::Date>& date1, const std::optional<std::string>& time1,
+                         const std::optional<std::int64_t>& size1, const std::optional<platform::Date>& date2,
+                         const std::optional<std::string>& time2, const std::optional<std::int64_t>& size2);
 
 }  // namespace sivre

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/files.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/files/files.hpp"
 #include "screen/status.hpp"
 #include "update/file_data.hpp"
 
@@ -54,7 +54,7 @@ void atualiza(const Membro& m) {
     le_servidor();
     if (fs::exists(W_ARQ_LOCAL)) {
       DADOS_DO_ARQUIVO(W_ARQ_LOCAL, W_TAM_LOCAL, WDATAESTACAO, WHORAESTACAO);
-      if (ARQUIVOS_DIFERENTES(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
+      if (files_differ(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
         WATUAL = "S";
     } else {
       WATUAL = "S";
@@ -65,11 +65,11 @@ void atualiza(const Membro& m) {
     else WATUAL = "S";
     if (!fs::exists(W_ARQ_SERVIDOR)) {
       G_ERRO("Nao Achou no Servidor " + quoted(W_ARQ_SERVIDOR));
-      ENCERRA_PROGRAMA();
+      end_program();
     }
     le_servidor();
     if (tem_local &&
-        ARQUIVOS_DIFERENTES(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
+        files_differ(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
       WATUAL = "S";
   }
 
@@ -80,7 +80,7 @@ void atualiza(const Membro& m) {
     if (fs::exists(W_ARQ_NOVO_LOCAL)) fs::remove(W_ARQ_NOVO_LOCAL);
     if (fs::exists(W_ARQ_NOVO_LOCAL)) {
       G_ERRO(kNaoConseguiu);
-      ENCERRA_PROGRAMA();
+      end_program();
     }
 
     // Flushed to disk before it can be renamed to the name in use.
@@ -88,7 +88,7 @@ void atualiza(const Membro& m) {
     if (WBYTES != W_TOTAL_BYTES || WBYTES == 0) {
       G_ERRO("Erro Ao Copiar o Arquivo " + quoted(W_ARQ_SERVIDOR));
       if (fs::exists(W_ARQ_NOVO_LOCAL)) fs::remove(W_ARQ_NOVO_LOCAL);
-      ENCERRA_PROGRAMA();
+      end_program();
     }
 
     if (modulo) {

@@ -7,11 +7,11 @@
 
 #include "build_settings.hpp"
 #include "config/crypto.hpp"
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/files.hpp"
-#include "platform/shell.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/files/files.hpp"
+#include "platform/process/shell.hpp"
+#include "platform/base/text.hpp"
 #include "screen/status.hpp"
 #include "update/file_data.hpp"
 #include "update/refresh.hpp"
@@ -44,7 +44,7 @@ void passos_do_servidor() {
   auto& g = G();
   if (!fs::exists(g.W_ARQ_LOCAL)) {
     G_ERRO("Nao Achou o Arquivo " + quoted(g.W_ARQ_LOCAL) + " para Executar");
-    ENCERRA_PROGRAMA();
+    end_program();
   }
   if (!fs::exists("atualiza.exe")) return;
   if (!G_CONF("Existe Versao para Ser Atualizada, Deseja Atualizar")) return;
@@ -95,13 +95,13 @@ void passos_da_estacao() {
   }
   if (!fs::exists(g.W_ARQ_SERVIDOR)) {
     G_ERRO("Nao Achou no Servidor " + quoted(g.W_ARQ_SERVIDOR));
-    ENCERRA_PROGRAMA();
+    end_program();
   }
   DADOS_DO_ARQUIVO(g.W_ARQ_SERVIDOR, W_TAM_SERVIDOR, WDATASERVIDOR, WHORASERVIDOR);
   g.W_TOTAL_BYTES = W_TAM_SERVIDOR.value_or(0);
 
   if (WATUAL == "N" &&
-      ARQUIVOS_DIFERENTES(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
+      files_differ(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
     WATUAL = "S";
 
   if (WATUAL == "S") {
@@ -110,13 +110,13 @@ void passos_da_estacao() {
     if (fs::exists(g.W_ARQ_LOCAL)) fs::remove(g.W_ARQ_LOCAL);
     if (fs::exists(g.W_ARQ_LOCAL)) {
       G_ERRO("Nao Conseguiu Atualizar, reinicie o computador e tente novamente");
-      ENCERRA_PROGRAMA();
+      end_program();
     }
     const std::int64_t WBYTES = fs::copy(g.W_ARQ_SERVIDOR, g.W_ARQ_LOCAL);
     if (WBYTES != g.W_TOTAL_BYTES || WBYTES == 0) {
       G_ERRO("Erro Ao Copiar o Arquivo " + quoted(g.W_ARQ_SERVIDOR));
       if (fs::exists(g.W_ARQ_LOCAL)) fs::remove(g.W_ARQ_LOCAL);
-      ENCERRA_PROGRAMA();
+      end_program();
     }
   }
 

@@ -3,11 +3,11 @@
 #include <array>
 
 #include "build_settings.hpp"
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/files.hpp"
-#include "platform/message_box.hpp"
-#include "platform/shell.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/files/files.hpp"
+#include "platform/terminal/message_box.hpp"
+#include "platform/process/shell.hpp"
 
 namespace sivre {
 namespace {
@@ -27,7 +27,7 @@ std::string palavra_do_arquivo(const std::string& nome) {
 }
 
 // Unpacks the archive and runs the updater it holds, with the screen put back afterwards.
-void RODAR_PACOTE(const std::string& W_VE79790_DOS, bool& marcador_trazido) {
+void run_package(const std::string& W_VE79790_DOS, bool& marcador_trazido) {
   const bool vlinux = G().VLINUX;
   const std::string atualizador = vlinux ? "atulinux" : "atualiza.exe";
 
@@ -47,7 +47,7 @@ void RODAR_PACOTE(const std::string& W_VE79790_DOS, bool& marcador_trazido) {
 }
 
 // Steps from the lock to the run; returning early goes on to the clean-up.
-void TOMAR_PACOTE(std::array<std::string, 4>& nomes, bool& marcador_trazido) {
+void take_package(std::array<std::string, 4>& nomes, bool& marcador_trazido) {
   if (!station_lock()()) return;
   message_box("obter do arquivo criptografado w_ve79790_dos w_ver79790_svr w_atualiza_exe ");
   // Description files are plain text: the names go to the reader as stored.
@@ -57,7 +57,7 @@ void TOMAR_PACOTE(std::array<std::string, 4>& nomes, bool& marcador_trazido) {
     message_box("Nao Achou o Arquivo " + nomes[0]);
     return;
   }
-  RODAR_PACOTE(nomes[0], marcador_trazido);
+  run_package(nomes[0], marcador_trazido);
 }
 
 }  // namespace
@@ -97,7 +97,7 @@ void FAZ_ATUALIZACAO_DE_VERSAO() {
 
   bool marcador_trazido = fs::exists(kMarcador);
   std::array<std::string, 4> nomes;
-  TOMAR_PACOTE(nomes, marcador_trazido);
+  take_package(nomes, marcador_trazido);
 
   // Clean-up, only once the update has completed; until then the package stays whole.
   const bool concluida = marcador_trazido ? !fs::exists(kMarcador) : !fs::exists(kDescricao);

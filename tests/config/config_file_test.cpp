@@ -6,8 +6,8 @@
 #include "build_settings.hpp"
 #include "config/config_file.hpp"
 #include "config/crypto.hpp"
-#include "launch/globals.hpp"
-#include "platform/files.hpp"
+#include "globals/globals.hpp"
+#include "platform/files/files.hpp"
 #include "temp_dir.hpp"
 
 using config_test::blanks;
@@ -62,7 +62,7 @@ class ConfigFile : public ::testing::Test {
 TEST_F(ConfigFile, TextOfAKnownRecordCharacterByCharacter) {
   fill_record();
   G().W_VALOR_LEVADO_1 = "carried";  // the writer writes the carried values empty all the same
-  const std::string text = sivre::MONTA_TEXTO_SIVRE_INI();
+  const std::string text = sivre::config_file_text();
 
   const std::string expected =
       head_bd("P", "postgres", std::string(settings::SENHA_PADRAO_BD), "sivre", "db.example.net") +
@@ -85,9 +85,9 @@ TEST_F(ConfigFile, TextOfAKnownRecordCharacterByCharacter) {
 
 TEST_F(ConfigFile, TheFileIsTheScrambledTextAndNothingElse) {
   fill_record();
-  ASSERT_TRUE(sivre::GRAVA_SIVRE_INI());
+  ASSERT_TRUE(sivre::write_config_file());
   fill_record();
-  const std::string text = sivre::MONTA_TEXTO_SIVRE_INI();
+  const std::string text = sivre::config_file_text();
   const std::string bytes = platform::fs::read_whole("sivre.ini");
   EXPECT_EQ(bytes, sivre::CRIPTOGRAFAR(text, settings::CHAVE_CRIPTOGRAFIA));
   EXPECT_EQ(bytes.size(), text.size());
@@ -96,14 +96,14 @@ TEST_F(ConfigFile, TheFileIsTheScrambledTextAndNothingElse) {
 TEST_F(ConfigFile, DbfEditionWritesItsTagAndABlankHeadAndLeavesTheDatabaseValues) {
   G().V_DBF_OU_BD = "D";
   fill_record();
-  const std::string text = sivre::MONTA_TEXTO_SIVRE_INI();
+  const std::string text = sivre::config_file_text();
   EXPECT_EQ(text, "-SIVREF" + blanks(181) + "______/opt/app/__E__10.0.0.7__ __sivre share__/srv/sivre/__N__");
   EXPECT_EQ(G().W_USER_ROOT_BD, "  postgres   ");
 }
 
 TEST_F(ConfigFile, AnEmptyValueIsNothingFollowedByTheSeparator) {
   G().W_TIPO_BD = "";
-  const std::string text = sivre::MONTA_TEXTO_SIVRE_INI();
+  const std::string text = sivre::config_file_text();
   EXPECT_EQ(text, head_bd("", "", "", "", "") + std::string(20, '_'));
 }
 
@@ -113,7 +113,7 @@ TEST_F(ConfigFile, AHeadValueLongerThanItsFieldIsCut) {
   G().W_USER_ROOT_BD = "  " + std::string(33, 'u') + " ";
   G().W_IP_BANCO_DADOS = std::string(130, 'h');
   G().W_TIPO_BD = "PM";
-  const std::string text = sivre::MONTA_TEXTO_SIVRE_INI();
+  const std::string text = sivre::config_file_text();
   EXPECT_EQ(text.substr(0, 188), head_bd("P", std::string(20, 'u'), std::string(settings::SENHA_PADRAO_BD), "sivre",
                                          std::string(120, 'h')));
   EXPECT_EQ(text.substr(188, 6), "______");
@@ -133,13 +133,13 @@ TEST_F(ConfigFile, WhatTheFileCanGiveBack) {
                                         {"end_", false},
                                         {"_", false},
                                         {"x ___ y", false}}) {
-    EXPECT_EQ(sivre::CABE_NA_LISTA(c.value), c.fits) << c.value;
+    EXPECT_EQ(sivre::fits_in_list(c.value), c.fits) << c.value;
   }
-  EXPECT_TRUE(sivre::CABE_NO_CABECALHO(std::string(20, 'u'), 20));
-  EXPECT_TRUE(sivre::CABE_NO_CABECALHO("  " + std::string(20, 'u') + blanks(11), 20));  // trimmed as written
-  EXPECT_TRUE(sivre::CABE_NO_CABECALHO(blanks(33), 20));
-  EXPECT_FALSE(sivre::CABE_NO_CABECALHO(std::string(21, 'u'), 20));
-  EXPECT_FALSE(sivre::CABE_NO_CABECALHO("a" + blanks(19) + "b", 20));
+  EXPECT_TRUE(sivre::fits_in_head(std::string(20, 'u'), 20));
+  EXPECT_TRUE(sivre::fits_in_head("  " + std::string(20, 'u') + blanks(11), 20));  // trimmed as written
+  EXPECT_TRUE(sivre::fits_in_head(blanks(33), 20));
+  EXPECT_FALSE(sivre::fits_in_head(std::string(21, 'u'), 20));
+  EXPECT_FALSE(sivre::fits_in_head("a" + blanks(19) + "b", 20));
 }
 
 TEST_F(ConfigFile, RoundTripGivesTheListExactlyAndTheHeadBlankFilled) {
@@ -147,7 +147,7 @@ TEST_F(ConfigFile, RoundTripGivesTheListExactlyAndTheHeadBlankFilled) {
     SCOPED_TRACE(edition);
     G().V_DBF_OU_BD = edition;
     fill_record();
-    ASSERT_TRUE(sivre::GRAVA_SIVRE_INI());
+    ASSERT_TRUE(sivre::write_config_file());
     const auto written = list_fields();
 
     set_list_fields("stale");
@@ -274,7 +274,7 @@ TEST_F(ConfigFile, ZeroLineBreakAndByte26SurviveWriteAndRead) {
   G().WCOMPARTILHAMENTO = odd;
   G().W_IP_SERVIDOR = std::string("\n\0", 2);
   G().W_USER_ROOT_BD = std::string("\x1a\0u\r", 4);
-  ASSERT_TRUE(sivre::GRAVA_SIVRE_INI());
+  ASSERT_TRUE(sivre::write_config_file());
   set_list_fields(kOld);
   sivre::BUSCA_DADOS_SIVRED();
   EXPECT_EQ(G().WCOMPARTILHAMENTO, odd);
@@ -310,16 +310,16 @@ TEST_F(ConfigFile, AFailedWriteKeepsTheOldFile) {
   const std::string before = platform::fs::read_whole("sivre.ini");
   ASSERT_TRUE(ro.make_read_only());
   fill_record();
-  EXPECT_FALSE(sivre::GRAVA_SIVRE_INI());
+  EXPECT_FALSE(sivre::write_config_file());
   EXPECT_EQ(platform::fs::read_whole("sivre.ini"), before);
 }
 
 TEST_F(ConfigFile, AWriteReplacesAnExistingFile) {
   write_plain(std::string(400, 'z'));
   fill_record();
-  ASSERT_TRUE(sivre::GRAVA_SIVRE_INI());
+  ASSERT_TRUE(sivre::write_config_file());
   fill_record();
-  EXPECT_EQ(read_plain(), sivre::MONTA_TEXTO_SIVRE_INI());
+  EXPECT_EQ(read_plain(), sivre::config_file_text());
   // Nothing else is left in the directory.
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.dir())) ++entries;

@@ -10,11 +10,11 @@
 
 #include "build_settings.hpp"
 #include "config/temp_dir.hpp"
-#include "launch/globals.hpp"
+#include "globals/globals.hpp"
 #include "launch/startup.hpp"
-#include "platform/console.hpp"
-#include "platform/files.hpp"
-#include "platform/keys.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/files/files.hpp"
+#include "platform/terminal/keys.hpp"
 #include "screen/shown_screen.hpp"
 
 namespace key = platform::key;
@@ -46,7 +46,7 @@ class Form : public ::testing::Test {
  protected:
   void SetUp() override {
     // The start-up as far as the configuration step, with its blanked database values.
-    sivre::FIXA_PLATAFORMA();
+    sivre::set_platform_flags();
     screen_tests::set_colour_set();
     s.console.set_colour("\"W+/G+\"");
     sivre::PREPARA_AMBIENTE();

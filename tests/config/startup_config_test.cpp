@@ -7,8 +7,8 @@
 #include "config/config_file.hpp"
 #include "config/startup_config.hpp"
 #include "config/startup_config_seam.hpp"
-#include "launch/globals.hpp"
-#include "platform/files.hpp"
+#include "globals/globals.hpp"
+#include "platform/files/files.hpp"
 #include "support/fakes.hpp"
 #include "temp_dir.hpp"
 
@@ -115,7 +115,7 @@ TEST_F(ConfigStep, MissingFileWithTheFormsSaveWritesAFileTheNextStartReads) {
     G().WMANTERMAPEAMENTO = "N";
     G().WCOMPARTILHAMENTO = blanks(40);
     G().WDIR_SERVIDOR = blanks(40);
-    sivre::GRAVA_SIVRE_INI();
+    sivre::write_config_file();
     return true;
   };
   EXPECT_TRUE(sivre::LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK());
@@ -159,7 +159,7 @@ TEST_F(ConfigStep, AWriteThatFailsEndsTheProgramAfterTheMessage) {
   bool written = true;
   form = [&] {
     G().WDIRETORIO = "/opt/app/";
-    written = sivre::GRAVA_SIVRE_INI();
+    written = sivre::write_config_file();
     return true;
   };
   EXPECT_THROW(sivre::LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK(), sivre::ProgramEnd);

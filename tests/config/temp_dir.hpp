@@ -10,7 +10,7 @@
 #include "build_settings.hpp"
 #include "support/temp_dir.hpp"
 #include "config/crypto.hpp"
-#include "platform/files.hpp"
+#include "platform/files/files.hpp"
 
 namespace config_test {
 

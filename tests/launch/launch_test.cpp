@@ -8,9 +8,10 @@
 #include <thread>
 
 #include "build_settings.hpp"
-#include "launch/globals.hpp"
+#include "globals/globals.hpp"
 #include "launch/startup.hpp"
-#include "platform/text.hpp"
+#include "platform/base/runtime_settings.hpp"
+#include "platform/base/text.hpp"
 #include "support/fakes.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,7 +40,7 @@ using testing_support::TempDir;
 
 TEST(Wpar13, TokenAndEveryFieldFollowedByTheSeparator) {
   TestConsole t;
-  sivre::FIXA_PLATAFORMA();
+  sivre::set_platform_flags();
   struct Case {
     std::string c1, c2, c3, dir, kind, expect_after_token;
   } cases[] = {
@@ -54,25 +55,25 @@ TEST(Wpar13, TokenAndEveryFieldFollowedByTheSeparator) {
     G().W_VALOR_LEVADO_3 = c.c3;
     G().WDIRETORIO = c.dir;
     G().W_SERVIDOR_OU_ESTACAO = c.kind;
-    EXPECT_EQ(sivre::MONTA_WPAR13(), std::string(settings::CHAVE_ACESSO_BD) + c.expect_after_token);
+    EXPECT_EQ(sivre::main_program_argument(), std::string(settings::CHAVE_ACESSO_BD) + c.expect_after_token);
   }
   G().V_DBF_OU_BD = "D";
-  EXPECT_EQ(sivre::MONTA_WPAR13().substr(0, 8), settings::CHAVE_ACESSO_DBF);
+  EXPECT_EQ(sivre::main_program_argument().substr(0, 8), settings::CHAVE_ACESSO_DBF);
 }
 
 TEST(Launch, LinuxRunsScolinuxFromTheCurrentDirectoryWithOneQuotedArgument) {
   TestConsole t;
-  sivre::FIXA_PLATAFORMA();
+  sivre::set_platform_flags();
   G().WDIRETORIO = "/it's here/";
   G().W_SERVIDOR_OU_ESTACAO = "E";
   t.console.set_pos(5, 5);
   t.console.write("kept");
   const auto before = t.console.model().cells();
   t.shell.on_run = [&](const std::string&) { t.console.clear(); };  // the program's screen is gone meanwhile
-  EXPECT_THROW(sivre::EXECUTA_SIVRE(), sivre::ProgramEnd);
+  EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
   ASSERT_EQ(t.shell.commands.size(), 1u);
   EXPECT_EQ(t.shell.commands[0], "./scolinux " + platform::shell_quote(G().WPAR13));
-  EXPECT_EQ(G().WPAR13, sivre::MONTA_WPAR13());
+  EXPECT_EQ(G().WPAR13, sivre::main_program_argument());
   EXPECT_EQ(t.console.model().cells(), before);  // restored
   EXPECT_EQ(t.clock.slept, 0);                   // no tone on Linux
   EXPECT_EQ(t.backend.bells + t.backend.tones, 0);
@@ -80,11 +81,11 @@ TEST(Launch, LinuxRunsScolinuxFromTheCurrentDirectoryWithOneQuotedArgument) {
 
 TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {
   TestConsole t;
-  sivre::FIXA_PLATAFORMA();
+  sivre::set_platform_flags();
   G().VLINUX = false;
   G().W_DOS_OU_WINDOWS = "D";
   G().W_ARQ_LOCAL = "/c dir/sivrecon.exe";
-  EXPECT_THROW(sivre::EXECUTA_SIVRE(), sivre::ProgramEnd);
+  EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
   ASSERT_EQ(t.shell.commands.size(), 1u);
   EXPECT_EQ(t.shell.commands[0], "'/c dir/sivrecon.exe' " + platform::shell_quote(G().WPAR13));
   EXPECT_EQ(G().WCOMANDO, t.shell.commands[0]);
@@ -94,13 +95,13 @@ TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {
 TEST(Launch, WindowsVariantStartsHiddenWithoutWaitingThenTones) {
   TestConsole t;
   TempDir dir;
-  sivre::FIXA_PLATAFORMA();
+  sivre::set_platform_flags();
   G().VLINUX = false;
   G().W_DOS_OU_WINDOWS = "W";
   G().WDIRETORIO = "/w $(touch boom)/";
   const fs::path script = recording_script(dir.dir(), "sivrewin.exe");
   G().W_ARQ_LOCAL = script.string();
-  EXPECT_THROW(sivre::EXECUTA_SIVRE(), sivre::ProgramEnd);
+  EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
   EXPECT_TRUE(t.shell.commands.empty());  // not through the terminal's shell run
   EXPECT_EQ(t.clock.slept, 54);
   // The hidden command runs on its own; give it a moment to write what it got.
@@ -121,7 +122,7 @@ TEST(Myrun, RunsThroughTheInterpreterHiddenAndReportsTheStatus) {
 
 TEST(Startup, PlatformFlagsAndRunTimeSettings) {
   TestConsole t;
-  sivre::FIXA_PLATAFORMA();
+  sivre::set_platform_flags();
   EXPECT_TRUE(G().VLINUX);
   EXPECT_EQ(G().W_BARRA_LINUX_WIN, "/");
   EXPECT_EQ(G().V_DBF_OU_BD, settings::EDICAO);

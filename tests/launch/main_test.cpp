@@ -2,10 +2,11 @@
 
 #include "build_settings.hpp"
 #include "config/config_file.hpp"
-#include "launch/globals.hpp"
+#include "globals/globals.hpp"
 #include "launch/startup.hpp"
-#include "platform/shell.hpp"
-#include "platform/text.hpp"
+#include "platform/process/shell.hpp"
+#include "platform/base/runtime_settings.hpp"
+#include "platform/base/text.hpp"
 #include "support/fakes.hpp"
 #include "update/update_fixture.hpp"
 
@@ -19,10 +20,10 @@ namespace {
 TEST(Main, RunsItsStepsInOrderOnACleanScreen) {
   update_testing::TempDir dir;
   TestConsole t;
-  sivre::FIXA_PLATAFORMA();
+  sivre::set_platform_flags();
   G().WDIRETORIO = "/opt/app/";
   G().W_TIPO_BD = "P";
-  ASSERT_TRUE(sivre::GRAVA_SIVRE_INI());
+  ASSERT_TRUE(sivre::write_config_file());
   sivre::reset_globals();
 
   // Text left on the screen does not survive step 3.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.hpp"
+#include "platform/terminal/keys.hpp"
 #include "screen/form_frame.hpp"
 #include "screen/status.hpp"
 #include "shown_screen.hpp"

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "launch/globals.hpp"
-#include "platform/backend.hpp"
-#include "platform/console.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/backend.hpp"
+#include "platform/terminal/console.hpp"
 #include "support/fakes.hpp"
 
 namespace screen_tests {

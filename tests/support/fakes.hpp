@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "launch/globals.hpp"
-#include "platform/backend.hpp"
-#include "platform/clock.hpp"
-#include "platform/console.hpp"
-#include "platform/keys.hpp"
-#include "platform/shell.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/backend.hpp"
+#include "platform/base/clock.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/keys.hpp"
+#include "platform/process/shell.hpp"
+#include "platform/base/runtime_settings.hpp"
+#include "platform/base/text.hpp"
 
 namespace testing_support {
 

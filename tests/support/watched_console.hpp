@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "launch/globals.hpp"
-#include "platform/console.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/base/runtime_settings.hpp"
+#include "platform/base/text.hpp"
 #include "support/fakes.hpp"
 
 namespace testing_support {

@@ -65,12 +65,12 @@ TEST(FileData, AMaskGivesTheLastEntryInListOrder) {
 TEST(FileData, DifferenceTestLooksAtDateTimeAndSize) {
   const platform::Date d{2024, 3, 5};
   const std::optional<platform::Date> none_date;
-  EXPECT_FALSE(sivre::ARQUIVOS_DIFERENTES(d, "09:07:05", 10, d, "09:07:05", 10));
-  EXPECT_TRUE(sivre::ARQUIVOS_DIFERENTES(d, "09:07:05", 10, platform::Date{2024, 3, 6}, "09:07:05", 10));
-  EXPECT_TRUE(sivre::ARQUIVOS_DIFERENTES(d, "09:07:05", 10, d, "09:07:06", 10));
-  EXPECT_TRUE(sivre::ARQUIVOS_DIFERENTES(d, "09:07:05", 10, d, "09:07:05", 11));
+  EXPECT_FALSE(sivre::files_differ(d, "09:07:05", 10, d, "09:07:05", 10));
+  EXPECT_TRUE(sivre::files_differ(d, "09:07:05", 10, platform::Date{2024, 3, 6}, "09:07:05", 10));
+  EXPECT_TRUE(sivre::files_differ(d, "09:07:05", 10, d, "09:07:06", 10));
+  EXPECT_TRUE(sivre::files_differ(d, "09:07:05", 10, d, "09:07:05", 11));
   // A record that nothing filled differs from one that was filled.
-  EXPECT_TRUE(sivre::ARQUIVOS_DIFERENTES(none_date, std::nullopt, std::nullopt, d, "09:07:05", 10));
+  EXPECT_TRUE(sivre::files_differ(none_date, std::nullopt, std::nullopt, d, "09:07:05", 10));
 }
 
 class Delete : public ::testing::Test {

@@ -18,9 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "launch/globals.hpp"
-#include "platform/files.hpp"
-#include "platform/text.hpp"
+#include "globals/globals.hpp"
+#include "platform/files/files.hpp"
+#include "platform/base/runtime_settings.hpp"
+#include "platform/base/text.hpp"
 #include "support/fakes.hpp"
 #include "support/temp_dir.hpp"
 

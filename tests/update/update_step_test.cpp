@@ -2,7 +2,7 @@
 
 #include "build_settings.hpp"
 #include "config/crypto.hpp"
-#include "platform/shell.hpp"
+#include "platform/process/shell.hpp"
 #include "update/station_fixture.hpp"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <stdexcept>
 
 #include "build_settings.hpp"
-#include "launch/globals.hpp"
-#include "platform/shell.hpp"
+#include "globals/globals.hpp"
+#include "platform/process/shell.hpp"
 #include "support/temp_dir.hpp"
 #include "support/watched_console.hpp"
 

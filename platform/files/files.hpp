@@ -1,0 +1,67 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/clock.hpp"
+
+namespace platform::fs {
+
+// A path holding a zero byte names no file: the system would see only the text
+// before it and act on another file. Every operation here refuses such a path.
+inline bool names_nothing(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+// True when the path names an existing entry that is not a directory (links followed).
+bool exists(const std::string& path);
+bool remove(const std::string& path);
+// Replaces an existing target.
+bool rename(const std::string& from, const std::string& to);
+// The whole file as bytes; empty when it is missing, unreadable or empty.
+std::string read_whole(const std::string& path);
+// Replaces the file's content with these bytes through a temporary file in the
+// same directory, flushed and renamed into place, so a failed write never leaves
+// a partial file under the name. True when every byte reached the disk.
+bool write_whole(const std::string& path, std::string_view bytes);
+// The process's current directory, absolute.
+std::string current_dir();
+
+// One entry of a directory listing: the name without its directory, and the
+// size and local modification date and "hh:mm:ss" time of what it names.
+struct DirEntry {
+  std::string name;
+  std::int64_t size = 0;
+  Date date;
+  std::string time;
+  unsigned mode = 0;  // st_mode, as stat gives it
+};
+
+// The entries that match a mask: the text up to the last "/" names the directory
+// (none: the current one), the rest is an fnmatch pattern with the period rule
+// (empty: "*"). Directories are left out, links count as what they point to, the
+// directory's own order is kept. A missing or unreadable directory gives nothing.
+std::vector<DirEntry> list(const std::string& mask);
+
+enum class Sync { no, yes };
+// Copies in blocks of 512 bytes and gives the number of bytes written: 0 when the
+// source cannot be opened or the target created; it stops at the first empty read
+// or short write. The target gets the source's permission bits and, to the whole
+// second, its modification time. Sync::yes flushes the target to disk first.
+std::int64_t copy(const std::string& from, const std::string& to, Sync sync = Sync::no);
+
+// Lets tests make the file operations fail as a full disk, a stubborn file or a
+// racing process would. The program installs none.
+class FaultSeam {
+ public:
+  virtual ~FaultSeam() = default;
+  // Called after every presence test, with its answer.
+  virtual void after_exists(const std::string& /*path*/, bool /*found*/) {}
+  virtual bool fail_remove(const std::string& /*path*/) { return false; }
+  virtual bool fail_rename(const std::string& /*from*/, const std::string& /*to*/) { return false; }
+  // Bytes that the target of a copy can still take; negative: no limit.
+  virtual std::int64_t copy_room(const std::string& /*to*/) { return -1; }
+};
+void set_fault_seam(FaultSeam* seam);
+FaultSeam* fault_seam();
+
+}  // namespace platform::fs

@@ -1,0 +1,58 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/terminal/colour.hpp"
+
+namespace platform {
+
+// What a field may do besides being edited.
+struct FieldRules {
+  // "!" upper-cases typed letters; anything else (or nothing) takes them as typed.
+  std::string picture{};
+  // Runs before the field is entered; false passes it over.
+  std::function<bool()> when{};
+  // Runs when the field is left (not on Esc); false keeps the cursor in it.
+  std::function<bool()> valid{};
+  // Shows "*" for each character up to the last non-blank one.
+  bool masked = false;
+};
+
+struct Field {
+  int row = 0, col = 0;
+  std::string* value = nullptr;
+  FieldRules rules;
+  // Taken from the colour setting when the field was created.
+  Attr standard = 0x07, enhanced = 0x70, unselected = 0x70;
+};
+
+// A modal reader of form fields bound to text variables. The width of a
+// field is the length of its value when it is entered or drawn, so a value
+// that another field's rule changed is offered with its new width.
+class FieldReader {
+ public:
+  // Creates the field with the colours of the current setting and draws it.
+  void add(int row, int col, std::string& value, FieldRules rules = {});
+  const std::vector<Field>& fields() const { return fields_; }
+  void clear() { fields_.clear(); }
+
+  // Edits the fields until the user ends the reading; returns the last key.
+  int read();
+
+ private:
+  // Next: Enter or a full field (ends the reading after the last field); Down: Down or Tab.
+  enum class Move { Next, Down, Prev, First, End, Abort };
+  struct Edit;
+  class InsertNotice;
+
+  void draw(const Field& f, bool active, const std::string& text) const;
+  Move edit(int index, Edit& e, bool& insert);
+  // Index of the first field from `from` in steps of `step` whose entry rule allows it; -1 if none.
+  int enterable(int from, int step) const;
+
+  std::vector<Field> fields_;
+  InsertNotice* notice_ = nullptr;
+};
+
+}  // namespace platform
