@@ -1,5 +1,6 @@
 #include "platform/terminal/console.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 namespace platform {
@@ -87,11 +88,31 @@ int Console::inkey(double seconds) {
     return last_key_;
   }
   flush();
-  const int timeout = seconds > 0 ? static_cast<int>(seconds * 1000.0) : -1;
-  const int code = keys_.read_key(timeout);
-  if (code == key::None) return 0;
-  last_key_ = code;
-  return code;
+  const bool limited = seconds > 0;
+  const std::int64_t deadline = limited ? clock_.now_ms() + static_cast<std::int64_t>(seconds * 1000.0) : -1;
+  for (;;) {
+    const std::int64_t left = limited ? std::max<std::int64_t>(0, deadline - clock_.now_ms()) : -1;
+    const int code = keys_.read_key(static_cast<int>(left));
+    if (code == key::Resize) {
+      // The terminal lost or garbled what it showed: the model is the whole truth.
+      backend_.repaint(model_);
+      dirty_ = false;
+      continue;
+    }
+    if (code == key::NoKeyboard) {
+      // No key will ever come. A timed wait still takes its time; a wait without
+      // limit would never end, so it reads Esc, the key that leaves every form and question.
+      if (limited) {
+        clock_.sleep_ms(std::max<std::int64_t>(0, deadline - clock_.now_ms()));
+        return 0;
+      }
+      last_key_ = key::Esc;
+      return key::Esc;
+    }
+    if (code == key::None) return 0;
+    last_key_ = code;
+    return code;
+  }
 }
 
 void Console::push_keys(std::string_view keys) {

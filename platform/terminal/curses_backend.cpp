@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,22 +28,36 @@ namespace {
 // switch to the alternate screen, so that goes out and is undone at once, and
 // the library's own strings (the table tigetstr() hands out) are emptied so it
 // never switches again.
-void drop_alternate_screen() {
+void drop_alternate_screen(int out_fd) {
   char* enter = tigetstr("smcup");
   char* leave = tigetstr("rmcup");
   const bool have_enter = enter && enter != reinterpret_cast<char*>(-1) && *enter;
   const bool have_leave = leave && leave != reinterpret_cast<char*>(-1) && *leave;
   if (!have_enter) return;
   refresh();
-  if (have_leave) (void)!::write(STDOUT_FILENO, leave, std::strlen(leave));
+  if (have_leave) (void)!::write(out_fd, leave, std::strlen(leave));
   enter[0] = '\0';
   if (have_leave) leave[0] = '\0';
 }
+bool have(const char* cap) { return cap && cap != reinterpret_cast<const char*>(-1) && *cap; }
+// What gives the terminal back its plain state: colours and attributes, a
+// visible cursor, the keypad in its normal mode.
 std::string rescue_sequence() {
   std::string reset;
-  for (const char* cap : {exit_attribute_mode, cursor_normal, keypad_local})
-    if (cap) reset += cap;
+  for (const char* cap : {exit_attribute_mode, orig_pair, cursor_normal, keypad_local})
+    if (have(cap)) reset += cap;
   return reset;
+}
+// Mouse reports off, as the library switches them on: through the description's
+// XM string where it has one, else the xterm mode 1000.
+std::string mouse_off_sequence() {
+  if (!have(key_mouse)) return {};
+  const char* xm = tigetstr("XM");
+  if (have(xm)) {
+    const char* off = tiparm(xm, 0);
+    if (off) return off;
+  }
+  return "\033[?1000l";
 }
 }  // namespace
 
@@ -55,24 +70,76 @@ std::string rescue_sequence() {
 namespace platform {
 namespace {
 
-// What a fatal signal needs to give the terminal back; written once at start.
+// What a fatal signal needs to give the terminal back; written once at start
+// (the flags when the program switches things on), read by the handler only.
 struct TerminalRescue {
-  termios original{};
-  bool have_original = false;
+  struct Saved {
+    int fd;
+    termios modes;
+  };
+  Saved saved[3] = {};  // every terminal among the standard streams, as it was at start
+  int saved_count = 0;
+  int out_fd = STDOUT_FILENO;
   char reset[256] = {};
   std::size_t reset_len = 0;
+  char mouse_off[64] = {};
+  std::size_t mouse_off_len = 0;
+  volatile sig_atomic_t mouse_on = 0;
+  volatile sig_atomic_t toned = 0;
 };
 TerminalRescue g_rescue;
 
+// The Linux console's bell back to its own frequency and duration.
+constexpr char kBellDefaults[] = "\033[10]\033[11]";
+
 extern "C" void rescue_terminal(int sig) {
-  // Only async-signal-safe calls: put the settings back, then die of the signal.
-  if (g_rescue.reset_len) (void)!::write(STDOUT_FILENO, g_rescue.reset, g_rescue.reset_len);
-  if (g_rescue.have_original) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_rescue.original);
+  // Only async-signal-safe calls: put the terminal back, then die of the signal.
+  if (g_rescue.mouse_on) (void)!::write(g_rescue.out_fd, g_rescue.mouse_off, g_rescue.mouse_off_len);
+  if (g_rescue.reset_len) (void)!::write(g_rescue.out_fd, g_rescue.reset, g_rescue.reset_len);
+  if (g_rescue.toned) (void)!::write(g_rescue.out_fd, kBellDefaults, sizeof kBellDefaults - 1);
+  for (int i = 0; i < g_rescue.saved_count; ++i)
+    ::tcsetattr(g_rescue.saved[i].fd, TCSADRAIN, &g_rescue.saved[i].modes);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
 
+void restore_saved_modes() {
+  for (int i = 0; i < g_rescue.saved_count; ++i)
+    ::tcsetattr(g_rescue.saved[i].fd, TCSANOW, &g_rescue.saved[i].modes);
+}
+
+// The terminals the program may change: the library sets its modes through the
+// stream it writes to (or another standard stream when that is no terminal), and
+// the program clears flow control on those it reads and writes. Each is saved
+// once, however many of the streams lead to it.
+void save_modes(std::initializer_list<int> fds) {
+  g_rescue.saved_count = 0;
+  dev_t seen[3] = {};
+  for (int fd : fds) {
+    struct stat st {};
+    if (g_rescue.saved_count >= 3 || !::isatty(fd) || ::fstat(fd, &st) != 0) continue;
+    if (std::find(seen, seen + g_rescue.saved_count, st.st_rdev) != seen + g_rescue.saved_count) continue;
+    TerminalRescue::Saved& s = g_rescue.saved[g_rescue.saved_count];
+    if (::tcgetattr(fd, &s.modes) != 0) continue;
+    s.fd = fd;
+    seen[g_rescue.saved_count++] = st.st_rdev;
+  }
+}
+
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_previous[std::size(kFatalSignals)];
+
+void install_signal_handlers() {
+  struct sigaction sa {};
+  sa.sa_handler = rescue_terminal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &sa, &g_previous[i]);
+}
+
+void restore_signal_handlers() {
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+}
 
 // PC colour numbers to the terminal's ANSI numbers.
 constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -86,9 +153,9 @@ bool env_says_utf8() {
   return l.find("UTF-8") != std::string::npos || l.find("UTF8") != std::string::npos;
 }
 
-ScreenSize measure_size() {
+ScreenSize measure_size(int out_fd, int in_fd) {
   winsize ws{};
-  for (int fd : {STDOUT_FILENO, STDIN_FILENO, STDERR_FILENO})
+  for (int fd : {out_fd, in_fd, STDERR_FILENO})
     if (::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) return {ws.ws_row, ws.ws_col};
   const char* c = std::getenv("COLUMNS");
   const char* l = std::getenv("LINES");
@@ -96,13 +163,6 @@ ScreenSize measure_size() {
   if (cols > 0 && rows > 0) return {rows, cols};
   return {24, 80};
 }
-
-// Private codes for key sequences the terminal description may not name.
-enum : int {
-  kCtrlHome = KEY_MAX + 1,
-  kCtrlLeft,
-  kCtrlRight,
-};
 
 // Line-drawing fallback where the terminal has no UTF-8.
 chtype acs_for(std::uint8_t code) {
@@ -131,40 +191,51 @@ chtype acs_for(std::uint8_t code) {
 
 struct CursesBackend::Extra {
   SCREEN* screen = nullptr;
-  int pending = -1;  // a key read ahead while telling Esc from Alt
+  FILE* out = nullptr;
+  FILE* in = nullptr;
 };
 
-CursesBackend::CursesBackend(Clock& clock) : clock_(clock), extra_(std::make_unique<Extra>()) {}
+CursesBackend::CursesBackend(Clock& clock, int in_fd, int out_fd)
+    : clock_(clock), in_fd_(in_fd), out_fd_(out_fd), extra_(std::make_unique<Extra>()) {}
 
-CursesBackend::~CursesBackend() { shutdown(); }
-
-void CursesBackend::install_signal_handlers() {
-  struct sigaction sa {};
-  sa.sa_handler = rescue_terminal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESETHAND;
-  for (int sig : kFatalSignals) sigaction(sig, &sa, nullptr);
+CursesBackend::~CursesBackend() {
+  shutdown();
+  if (extra_->out) std::fclose(extra_->out);
+  if (extra_->in) std::fclose(extra_->in);
 }
 
 bool CursesBackend::start() {
-  if (::tcgetattr(STDIN_FILENO, &g_rescue.original) == 0) g_rescue.have_original = true;
-  size_ = measure_size();
+  save_modes({out_fd_, in_fd_, STDERR_FILENO});
+  g_rescue.out_fd = out_fd_;
+  size_ = measure_size(out_fd_, in_fd_);
 
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (!utf8_ && env_says_utf8()) utf8_ = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  decoder_ = KeyDecoder(utf8_);
 
   // Our handlers first: curses then leaves these signals alone.
   install_signal_handlers();
 
+  if (in_fd_ == STDIN_FILENO && out_fd_ == STDOUT_FILENO) {
+    extra_->out = stdout;
+    extra_->in = stdin;
+  } else {
+    extra_->out = ::fdopen(::dup(out_fd_), "w");
+    extra_->in = ::fdopen(::dup(in_fd_), "r");
+    if (!extra_->out || !extra_->in) return false;
+  }
   // A missing or unknown TERM falls back to a plain ANSI description.
   const char* term = std::getenv("TERM");
-  if (term && *term) extra_->screen = newterm(term, stdout, stdin);
+  if (term && *term) extra_->screen = newterm(term, extra_->out, extra_->in);
   if (!extra_->screen) {
     term = "ansi";
-    extra_->screen = newterm(term, stdout, stdin);
+    extra_->screen = newterm(term, extra_->out, extra_->in);
   }
-  if (!extra_->screen) return false;
+  if (!extra_->screen) {
+    restore_signal_handlers();
+    return false;
+  }
   linux_console_ = std::strncmp(term, "linux", 5) == 0;
   set_term(extra_->screen);
   started_ = true;
@@ -177,30 +248,35 @@ bool CursesBackend::start() {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   scrollok(stdscr, FALSE);
-  set_escdelay(25);
+  set_escdelay(kEscDelayMs);
   // Ctrl+S and Ctrl+Q are keys of the program (Ctrl+S is Left), not the terminal's flow control.
-  termios modes{};
-  if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
+  for (int i = 0; i < g_rescue.saved_count; ++i) {
+    termios modes{};
+    if (::tcgetattr(g_rescue.saved[i].fd, &modes) != 0) continue;
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-    def_prog_mode();
+    ::tcsetattr(g_rescue.saved[i].fd, TCSANOW, &modes);
   }
+  def_prog_mode();
 
   // The screen under the program stays the user's: no switch to the alternate screen.
-  drop_alternate_screen();
+  drop_alternate_screen(out_fd_);
   clearok(curscr, TRUE);  // the main screen was never cleared: the first draw does it
 
   if (has_colors() && start_color() == OK) {
-    // With the terminal's default colours known, curses leaves the last row alone
-    // when it hands the terminal back, so the last screen stays whole.
+    // Every colour goes out as its own numbers, white on black too: on a light
+    // terminal the terminal's default colours would show dark on light.
     if (COLOR_PAIRS >= 65) {
+      // Pair 0 stays the terminal's default colours and is never drawn with; knowing
+      // them lets curses leave the last row alone when it hands the terminal back.
       pair_mode_ = 2;
       use_default_colors();
       for (int fg = 0; fg < 8; ++fg)
         for (int bg = 0; bg < 8; ++bg) init_pair(static_cast<short>(1 + fg + 8 * bg), kAnsi[fg], kAnsi[bg]);
     } else if (COLOR_PAIRS >= 64) {
+      // Sixty-four pairs for sixty-four colours: pair 0 must be white on black, sent
+      // as such; the default colours come back only for the hand-back.
       pair_mode_ = 1;
-      use_default_colors();  // white on black goes out as the terminal's default colours
+      default_colours_for_hand_back(false);
       for (int fg = 0; fg < 8; ++fg)
         for (int bg = 0; bg < 8; ++bg) {
           const int pair = (fg ^ 7) + 8 * bg;
@@ -209,37 +285,58 @@ bool CursesBackend::start() {
     }
   }
 
-  // Keys that xterm-like terminals send with Ctrl, known or not to the description.
-  const struct {
-    const char* cap;
-    const char* fallback;
-    int code;
-  } extra_keys[] = {
-      {"kHOM5", "\033[1;5H", kCtrlHome},
-      {"kLFT5", "\033[1;5D", kCtrlLeft},
-      {"kRIT5", "\033[1;5C", kCtrlRight},
-  };
-  for (const auto& k : extra_keys) {
-    const char* seq = tigetstr(k.cap);
-    if (seq && seq != reinterpret_cast<char*>(-1)) define_key(seq, k.code);
-    if (key_defined(k.fallback) == 0) define_key(k.fallback, k.code);
-  }
-  for (const char* home : {"\033[1~", "\033[7~", "\033[H", "\033OH"})
-    if (key_defined(home) == 0) define_key(home, KEY_HOME);
-  for (const char* end : {"\033[4~", "\033[8~", "\033[F", "\033OF"})
-    if (key_defined(end) == 0) define_key(end, KEY_END);
-
-  // What a signal handler sends: plain colours, a visible cursor, normal keypad.
-  const std::string reset = rescue_sequence();
-  if (reset.size() < sizeof g_rescue.reset) {
-    std::memcpy(g_rescue.reset, reset.data(), reset.size());
-    g_rescue.reset_len = reset.size();
-  }
+  bind_keys();
+  prepare_rescue();
 
   shown_.assign(static_cast<std::size_t>(size_.rows) * static_cast<std::size_t>(size_.cols), Cell{0, 0xFFFF});
   shown_rows_ = size_.rows;
   shown_cols_ = size_.cols;
   return true;
+}
+
+// With pair 0 white on black, curses erases the last row in the default colours
+// when it hands the terminal back; told that pair 0 is the default, it leaves the
+// last screen as it is.
+void CursesBackend::default_colours_for_hand_back(bool on) {
+  if (pair_mode_ != 1) return;
+  if (on) use_default_colors();
+  else assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+}
+
+// Sequences the description may not name (or names as a key of its own that
+// means nothing here) are bound to the keys that xterm and tmux send them for.
+void CursesBackend::bind_keys() {
+  const struct {
+    const char* cap;
+    int code;
+  } ctrl_keys[] = {
+      {"kHOM5", bound_key::CtrlHome},
+      {"kLFT5", bound_key::CtrlLeft},
+      {"kRIT5", bound_key::CtrlRight},
+  };
+  for (const auto& k : ctrl_keys) {
+    const char* seq = tigetstr(k.cap);
+    if (have(seq)) define_key(seq, k.code);
+  }
+  for (const BoundSequence& b : bound_sequences()) {
+    const int now = key_defined(b.bytes);
+    if (now == 0 || now > KEY_MAX) define_key(b.bytes, b.code);
+  }
+}
+
+void CursesBackend::prepare_rescue() {
+  const std::string reset = rescue_sequence();
+  if (reset.size() < sizeof g_rescue.reset) {
+    std::memcpy(g_rescue.reset, reset.data(), reset.size());
+    g_rescue.reset_len = reset.size();
+  }
+  const std::string mouse = mouse_off_sequence();
+  if (mouse.size() < sizeof g_rescue.mouse_off) {
+    std::memcpy(g_rescue.mouse_off, mouse.data(), mouse.size());
+    g_rescue.mouse_off_len = mouse.size();
+  }
+  g_rescue.mouse_on = 0;
+  g_rescue.toned = 0;
 }
 
 void CursesBackend::draw_cell(int row, int col, const Cell& cell) {
@@ -269,7 +366,6 @@ void CursesBackend::draw_cell(int row, int col, const Cell& cell) {
 }
 
 void CursesBackend::present(const ScreenModel& model) {
-  last_model_ = &model;
   if (!started_ || suspended_) return;
   // A signal in the middle of an escape sequence would leave the terminal confused.
   sigset_t block, old;
@@ -319,22 +415,24 @@ void CursesBackend::repaint(const ScreenModel& model) {
 void CursesBackend::bell() {
   if (!started_ || suspended_) return;
   refresh();
-  (void)!::write(STDOUT_FILENO, "\a", 1);
+  (void)!::write(out_fd_, "\a", 1);
 }
 
 void CursesBackend::tone(int hertz, int ms) {
   if (!started_ || suspended_) return;
   refresh();
   const std::string seq = "\033[10;" + std::to_string(hertz) + "]\033[11;" + std::to_string(ms) + "]\a";
-  (void)!::write(STDOUT_FILENO, seq.data(), seq.size());
   toned_ = true;
+  g_rescue.toned = 1;
+  (void)!::write(out_fd_, seq.data(), seq.size());
 }
 
 void CursesBackend::suspend() {
   if (!started_ || suspended_) return;
   def_prog_mode();
+  default_colours_for_hand_back(true);
   endwin();
-  if (g_rescue.have_original) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.original);
+  restore_saved_modes();
   suspended_ = true;
 }
 
@@ -342,6 +440,7 @@ void CursesBackend::resume() {
   if (!started_ || !suspended_) return;
   suspended_ = false;
   reset_prog_mode();
+  default_colours_for_hand_back(false);
   keypad(stdscr, TRUE);
 }
 
@@ -351,121 +450,57 @@ void CursesBackend::shutdown() {
   if (!suspended_) {
     curs_set(1);
     refresh();
+    default_colours_for_hand_back(true);
     endwin();
   }
   // The console's bell gets back its own frequency and duration.
-  if (toned_) (void)!::write(STDOUT_FILENO, "\033[10]\033[11]", 10);
+  if (toned_) (void)!::write(out_fd_, kBellDefaults, sizeof kBellDefaults - 1);
   suspended_ = false;
-  if (g_rescue.have_original) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.original);
+  restore_saved_modes();
   delscreen(extra_->screen);
   extra_->screen = nullptr;
-  for (int sig : kFatalSignals) std::signal(sig, SIG_DFL);
-}
-
-constexpr int kDrop = INT_MIN;
-
-// Terminal keys to the system's codes; kDrop for a key the system has no use for.
-int CursesBackend::translate(int result, unsigned code) {
-  if (result == KEY_CODE_YES) {
-    switch (static_cast<int>(code)) {
-      case KEY_UP: return key::Up;
-      case KEY_DOWN: return key::Down;
-      case KEY_LEFT: return key::Left;
-      case KEY_RIGHT: return key::Right;
-      case KEY_HOME: case KEY_A1: case KEY_FIND: return key::Home;
-      case KEY_END: case KEY_C1: case KEY_SELECT: return key::End;
-      case KEY_PPAGE: case KEY_A3: return key::PgUp;
-      case KEY_NPAGE: case KEY_C3: return key::PgDn;
-      case KEY_BTAB: return key::ShiftTab;
-      case KEY_BACKSPACE: return key::Backspace;
-      case KEY_DC: return key::Del;
-      case KEY_IC: return key::Ins;
-      case KEY_ENTER: return key::Enter;
-      case kCtrlHome: return key::CtrlHome;
-      case kCtrlLeft: return key::CtrlLeft;
-      case kCtrlRight: return key::CtrlRight;
-      default:
-        if (static_cast<int>(code) == KEY_F(1)) return key::F1;
-        for (int f = 2; f <= 10; ++f)
-          if (static_cast<int>(code) == KEY_F(f)) return key::F2 - (f - 2);
-        return key::Other;
-    }
-  }
-  switch (code) {
-    case '\n': case '\r': return key::Enter;
-    case 127: case 8: return key::Backspace;
-    default: break;
-  }
-  if (code == 0) return kDrop;
-  if (code < 0x20) return static_cast<int>(code);  // Ctrl+letters keep their codes
-  if (!utf8_) return code < 256 ? static_cast<int>(code) : key::Other;
-  const int cp = unicode_to_cp437(code);
-  return cp < 0 ? key::Other : cp;
+  restore_signal_handlers();
+  g_rescue.saved_count = 0;
+  g_rescue.reset_len = 0;
+  g_rescue.mouse_on = 0;
+  g_rescue.toned = 0;
 }
 
 int CursesBackend::read_key(int timeout_ms) {
-  // No keyboard will ever answer (no terminal, or its input has ended): Esc, the key
-  // that leaves every form and question, rather than a wait that can never end.
-  if (!started_ || input_ended_) return key::Esc;
+  if (!started_ || input_ended_) return key::NoKeyboard;
   const std::int64_t deadline = timeout_ms < 0 ? -1 : clock_.now_ms() + timeout_ms;
   while (true) {
-    int result;
-    wint_t ch = 0;
-    if (extra_->pending >= 0) {
-      result = OK;
-      ch = static_cast<wint_t>(extra_->pending);
-      extra_->pending = -1;
-    } else {
-      int wait = -1;
-      if (deadline >= 0) {
-        const std::int64_t left = deadline - clock_.now_ms();
-        if (left <= 0) return key::None;
-        wait = static_cast<int>(left);
-      }
-      timeout(wait);
-      result = get_wch(&ch);
-    }
-    if (result == ERR) {
-      if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
-      // A wait that came back empty before its time: the input may have ended.
-      if (input_at_end()) {
-        input_ended_ = true;
-        return key::Esc;
-      }
-      continue;
-    }
-    if (result == KEY_CODE_YES && ch == KEY_MOUSE) {
+    while (decoder_.ready()) {
+      const int code = decoder_.take();
+      if (code != key::MouseClick) return code;
       MEVENT ev{};
       if (getmouse(&ev) == OK && (ev.bstate & (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED))) {
         click_row_ = ev.y;
         click_col_ = ev.x;
         return key::MouseClick;
       }
+    }
+    // The rest of a sequence under way comes within the escape delay, or never.
+    int wait = decoder_.wait_ms();
+    if (wait < 0 && deadline >= 0) wait = static_cast<int>(std::max<std::int64_t>(0, deadline - clock_.now_ms()));
+    timeout(wait);
+    wint_t ch = 0;
+    const int result = get_wch(&ch);
+    if (result != ERR) {
+      decoder_.feed(result == KEY_CODE_YES ? TermInput::named(static_cast<int>(ch))
+                                           : TermInput::ch(static_cast<int>(ch)));
       continue;
     }
-    if (result == KEY_CODE_YES && ch == KEY_RESIZE) {
-      if (last_model_) repaint(*last_model_);
+    if (decoder_.wait_ms() >= 0) {
+      decoder_.expire();
       continue;
     }
-    if (result == OK && ch == 27) {
-      // Esc alone, Alt plus a key, or a sequence the description does not know.
-      timeout(0);
-      wint_t next = 0;
-      const int r2 = get_wch(&next);
-      if (r2 == ERR) return key::Esc;
-      if (r2 == OK && (next == '[' || next == 'O')) {
-        // An unknown escape sequence: swallow it whole so it never reads as Esc.
-        wint_t b = 0;
-        while (get_wch(&b) == OK && !(b >= 0x40 && b <= 0x7E)) {
-        }
-        continue;
-      }
-      if (r2 == OK && next >= 0x20 && next < 0x7F) return key::AltBase + static_cast<int>(next);
-      if (r2 == OK) extra_->pending = static_cast<int>(next);
-      return key::Esc;
+    if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
+    // A wait that came back empty before its time: the input may have ended.
+    if (input_at_end()) {
+      input_ended_ = true;
+      return key::NoKeyboard;
     }
-    const int code = translate(result, ch);
-    if (code != kDrop) return code;
   }
 }
 
@@ -473,6 +508,7 @@ void CursesBackend::enable_mouse(bool on) {
   if (!started_) return;
   mousemask(on ? (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED) : 0, nullptr);
   mouseinterval(0);
+  g_rescue.mouse_on = on ? 1 : 0;
 }
 
 bool CursesBackend::last_click(int& row, int& col) {
@@ -484,21 +520,21 @@ bool CursesBackend::last_click(int& row, int& col) {
 
 // Whether the keyboard's input has ended (hung up, or a read gives end of file).
 bool CursesBackend::input_at_end() {
-  pollfd p{STDIN_FILENO, POLLIN, 0};
+  pollfd p{in_fd_, POLLIN, 0};
   if (::poll(&p, 1, 0) <= 0) return false;
   if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
   if (!(p.revents & POLLIN)) return false;
-  const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
-  ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+  const int flags = ::fcntl(in_fd_, F_GETFL);
+  ::fcntl(in_fd_, F_SETFL, flags | O_NONBLOCK);
   unsigned char byte = 0;
-  const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-  ::fcntl(STDIN_FILENO, F_SETFL, flags);
+  const ssize_t n = ::read(in_fd_, &byte, 1);
+  ::fcntl(in_fd_, F_SETFL, flags);
   if (n == 1) ungetch(byte);  // a key after all: it stays the next one
   return n == 0;
 }
 
 void CursesBackend::discard_typed() {
-  extra_->pending = -1;
+  decoder_.reset();
   if (started_ && !suspended_) flushinp();
 }
 

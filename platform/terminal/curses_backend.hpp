@@ -4,17 +4,20 @@
 
 #include "platform/terminal/backend.hpp"
 #include "platform/base/clock.hpp"
+#include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keys.hpp"
 
 namespace platform {
 
 // The terminal through ncursesw: the only code that includes curses.h.
+// Keys are read from in_fd, the screen is written to out_fd (standard input
+// and output in the program; a pseudo-terminal in tests).
 class CursesBackend final : public Backend, public KeySource {
  public:
-  explicit CursesBackend(Clock& clock);
+  explicit CursesBackend(Clock& clock, int in_fd = 0, int out_fd = 1);
   ~CursesBackend() override;
 
-  // Takes the terminal; false when no terminal description could be loaded at all.
+  // Takes the terminal (described by $TERM); false when no terminal description could be loaded at all.
   bool start();
   bool utf8() const { return utf8_; }
 
@@ -34,18 +37,21 @@ class CursesBackend final : public Backend, public KeySource {
   bool last_click(int& row, int& col) override;
 
  private:
-  int translate(int result, unsigned code);
   void draw_cell(int row, int col, const Cell& cell);
-  void install_signal_handlers();
+  void bind_keys();
+  void prepare_rescue();
+  void default_colours_for_hand_back(bool on);
   bool input_at_end();
 
   Clock& clock_;
+  int in_fd_, out_fd_;
+  KeyDecoder decoder_;
   ScreenSize size_;
   bool started_ = false;
   bool suspended_ = false;
   bool utf8_ = false;
   bool linux_console_ = false;
-  int pair_mode_ = 0;  // 0 no colours, 1 pair 0 is white on black, 2 pairs 1-64
+  int pair_mode_ = 0;  // 0 no colours, 1 pairs 0-63 (0 is white on black), 2 pairs 1-64
   std::vector<Cell> shown_;
   int shown_rows_ = 0, shown_cols_ = 0;
   int cursor_state_ = -1;
@@ -53,7 +59,6 @@ class CursesBackend final : public Backend, public KeySource {
   int click_row_ = -1, click_col_ = -1;
   bool input_ended_ = false;
   bool toned_ = false;
-  const ScreenModel* last_model_ = nullptr;
   struct Extra;
   std::unique_ptr<Extra> extra_;
 };

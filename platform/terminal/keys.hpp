@@ -30,6 +30,10 @@ inline constexpr int MouseClick = 2000;  // where: KeySource::last_click
 // A key the system gives no meaning (F11, shifted function keys, a letter code page 437
 // lacks): it still ends a wait for any key, and nothing else takes it.
 inline constexpr int Other = 3000;
+// Not keys: the terminal changed its size (the console repaints and waits on), and
+// the keyboard's input has ended for good (no key will ever come).
+inline constexpr int Resize = 3001;
+inline constexpr int NoKeyboard = 3002;
 }  // namespace key
 
 // Where typed keys come from: the terminal, or a script in tests.
@@ -37,6 +41,7 @@ class KeySource {
  public:
   virtual ~KeySource() = default;
   // Waits up to timeout_ms (forever when negative); key::None when nothing came.
+  // May return key::Resize or key::NoKeyboard, which the console deals with.
   virtual int read_key(int timeout_ms) = 0;
   // Drops every key typed so far and not yet read.
   virtual void discard_typed() = 0;
