@@ -277,6 +277,11 @@ bool CursesBackend::start() {
       // as such; the default colours come back only for the hand-back.
       pair_mode_ = 1;
       default_colours_for_hand_back(false);
+      // Where the terminal erases in colour, curses sends runs of blanks as an erase,
+      // which fills the background only and leaves the foreground to the terminal's
+      // default. Every cell carries an attribute that no terminal here has a sequence
+      // for and that curses never erases, so blanks go out as blanks in their colours.
+      if (tigetflag("bce") > 0) keep_blanks_ = A_HORIZONTAL;
       for (int fg = 0; fg < 8; ++fg)
         for (int bg = 0; bg < 8; ++bg) {
           const int pair = (fg ^ 7) + 8 * bg;
@@ -345,6 +350,7 @@ void CursesBackend::draw_cell(int row, int col, const Cell& cell) {
   if (cell.attr & 0x08) attrs |= A_BOLD;
   if (cell.attr & 0x80) attrs |= A_BLINK;
   if (cell.attr & kUnderline) attrs |= A_UNDERLINE;
+  attrs |= static_cast<attr_t>(keep_blanks_);
   short pair = 0;
   if (pair_mode_ == 2) pair = static_cast<short>(1 + fg + 8 * bg);
   else if (pair_mode_ == 1) pair = static_cast<short>((fg ^ 7) + 8 * bg);

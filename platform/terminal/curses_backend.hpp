@@ -51,6 +51,7 @@ class CursesBackend final : public Backend, public KeySource {
   bool suspended_ = false;
   bool utf8_ = false;
   bool linux_console_ = false;
+  unsigned long keep_blanks_ = 0;  // an attribute for every cell: see start()
   int pair_mode_ = 0;  // 0 no colours, 1 pairs 0-63 (0 is white on black), 2 pairs 1-64
   std::vector<Cell> shown_;
   int shown_rows_ = 0, shown_cols_ = 0;
