@@ -1,0 +1,135 @@
+// The terminal given back when the program dies of a signal or ends: the
+// terminal it writes to (standard input may be no terminal at all) gets its
+// settings back, and everything switched on is switched off.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/base/clock.hpp"
+#include "platform/terminal/curses_backend.hpp"
+
+namespace {
+
+struct ChildRun {
+  std::string output;  // everything the program wrote to the terminal
+  int status = 0;
+  termios before{}, after{};
+};
+
+enum class End { Signal, ShutdownTwice };
+
+// Runs a backend in a child process on a fresh pseudo-terminal, with a pipe for
+// its keyboard; it switches the mouse on (and on the Linux console sounds a tone),
+// then dies of `sig` or shuts down.
+ChildRun run_child(const char* term, End end, int sig = 0) {
+  ChildRun r;
+  int master = -1, slave = -1;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return r;
+  ::tcgetattr(slave, &r.before);
+  int keys[2];
+  if (::pipe(keys) != 0) return r;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(master);
+    ::setenv("TERM", term, 1);
+    platform::SystemClock clock;
+    platform::CursesBackend b(clock, keys[0], slave);
+    if (!b.start()) ::_exit(90);
+    platform::ScreenModel model(25, 80);
+    model.set_cursor_visible(false);
+    b.present(model);
+    b.enable_mouse(true);
+    if (std::strcmp(term, "linux") == 0) b.tone(900, 54);
+    if (end == End::Signal) ::kill(::getpid(), sig);
+    b.shutdown();
+    b.shutdown();
+    ::_exit(0);
+  }
+  ::close(keys[0]);
+  // Read until the child is gone and the terminal has nothing more.
+  bool gone = false;
+  for (int rounds = 0; rounds < 500; ++rounds) {
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
+      char buf[4096];
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) {
+        r.output.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+    }
+    if (gone) break;
+    if (::waitpid(pid, &r.status, WNOHANG) == pid) gone = true;
+  }
+  if (!gone) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &r.status, 0);
+  }
+  ::tcgetattr(slave, &r.after);
+  ::close(keys[1]);
+  ::close(slave);
+  ::close(master);
+  return r;
+}
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// `off` comes after the last `on`.
+bool switched_off(const std::string& out, const std::string& on, const std::string& off) {
+  const auto last_on = out.rfind(on);
+  if (last_on == std::string::npos) return false;
+  return out.find(off, last_on + on.size()) != std::string::npos;
+}
+
+// xterm's sequences, as its description gives them.
+const std::string kMouseOn = "\033[?1006;1000h", kMouseOff = "\033[?1006;1000l";
+const std::string kKeypadOn = "\033[?1h\033=", kKeypadOff = "\033[?1l\033>";
+const std::string kCursorHidden = "\033[?25l", kCursorNormal = "\033[?25h";
+
+TEST(TerminalRescue, AFatalSignalGivesTheTerminalBackWithEverythingSwitchedOff) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    const ChildRun r = run_child("xterm-256color", End::Signal, sig);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << sig << " status " << r.status;
+    EXPECT_EQ(WTERMSIG(r.status), sig);
+    ASSERT_FALSE(same_modes(r.before, termios{})) << "no terminal";
+    EXPECT_TRUE(same_modes(r.before, r.after)) << "signal " << sig << ": the terminal stays raw";
+    EXPECT_TRUE(switched_off(r.output, kMouseOn, kMouseOff)) << "signal " << sig << ": mouse reports stay on";
+    EXPECT_TRUE(switched_off(r.output, kKeypadOn, kKeypadOff)) << "signal " << sig;
+    EXPECT_TRUE(switched_off(r.output, kCursorHidden, kCursorNormal)) << "signal " << sig;
+    EXPECT_NE(r.output.find("\033[m", r.output.rfind(kMouseOn)), std::string::npos) << "attributes stay set";
+  }
+}
+
+TEST(TerminalRescue, TheConsoleBellGetsBackItsOwnToneAfterASignal) {
+  const ChildRun r = run_child("linux", End::Signal, SIGTERM);
+  ASSERT_TRUE(WIFSIGNALED(r.status));
+  EXPECT_TRUE(same_modes(r.before, r.after));
+  EXPECT_TRUE(switched_off(r.output, "\033[10;900]\033[11;54]", "\033[10]\033[11]"));
+}
+
+TEST(TerminalRescue, AShutdownThatRunsTwiceGivesTheTerminalBackOnce) {
+  const ChildRun r = run_child("xterm-256color", End::ShutdownTwice);
+  ASSERT_TRUE(WIFEXITED(r.status));
+  EXPECT_EQ(WEXITSTATUS(r.status), 0);
+  EXPECT_TRUE(same_modes(r.before, r.after));
+  EXPECT_TRUE(switched_off(r.output, kMouseOn, kMouseOff));
+  EXPECT_TRUE(switched_off(r.output, kCursorHidden, kCursorNormal));
+}
+
+}  // namespace
