@@ -24,6 +24,14 @@ void set_platform_flags() {
   g.W_DOS_OU_WINDOWS = letter == 'D' ? "D" : "W";
 }
 
+void set_colour_set() {
+  auto& g = G();
+  g.VCOR_PADRAO = "w+/b,w+/3";
+  g.VCOR_MENU = "w+/3,w+/n";
+  g.VCOR_FMENU = "w+/n";
+  g.VCOR_STATUS = "w+/3";
+}
+
 void PREPARA_AMBIENTE() {
   auto& rt = platform::runtime();
   rt.field_colours = true;
@@ -43,11 +51,7 @@ void MAIN() {
   con().clear();
   con().set_pos(0, 0);
 
-  g.VCOR_PADRAO = "w+/b,w+/3";
-  g.VCOR_MENU = "w+/3,w+/n";
-  g.VCOR_FMENU = "w+/n";
-  g.VCOR_STATUS = "w+/3";
-
+  set_colour_set();
   con().set_colour("\"W+/G+\"");
 
   PREPARA_AMBIENTE();

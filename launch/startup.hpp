@@ -16,5 +16,7 @@ bool MYRUN(const std::string& CCOMANDO, bool W_ESPERA_EXECUTAR);
 
 // Step 2: platform flags from the build settings.
 void set_platform_flags();
+// The colour set every screen routine selects its colours from.
+void set_colour_set();
 
 }  // namespace sivre
