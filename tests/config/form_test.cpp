@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "build_settings.hpp"
-#include "config/temp_dir.hpp"
+#include "config/config_fixture.hpp"
+#include "support/temp_dir.hpp"
 #include "globals/globals.hpp"
 #include "launch/startup.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/files/files.hpp"
 #include "platform/terminal/keys.hpp"
-#include "screen/shown_screen.hpp"
+#include "support/test_console.hpp"
 
 namespace key = platform::key;
 using config_test::blanks;
@@ -45,9 +46,9 @@ std::string row_of(const ScreenModel& m, int r, int col = 0, int len = 80) {
 class Form : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The start-up as far as the configuration step, with its blanked database values.
-    sivre::set_platform_flags();
-    screen_tests::set_colour_set();
+    // The start-up as far as the configuration step, with its blanked database values,
+    // in the database edition whatever the build's.
+    G().V_DBF_OU_BD = "B";
     s.console.set_colour("\"W+/G+\"");
     sivre::PREPARA_AMBIENTE();
     auto& g = G();
@@ -61,9 +62,9 @@ class Form : public ::testing::Test {
   // Keys typed at a moment of the fake clock (typed ahead when it is not later than the wait).
   void press(const std::vector<K>& keys, std::int64_t at_ms = 0) {
     for (const auto& k : keys) {
-      if (const int* code = std::get_if<int>(&k)) s.t.keys.type(*code, at_ms);
+      if (const int* code = std::get_if<int>(&k)) s.keys.type(*code, at_ms);
       else
-        for (unsigned char c : std::get<std::string>(k)) s.t.keys.type(c, at_ms);
+        for (unsigned char c : std::get<std::string>(k)) s.keys.type(c, at_ms);
     }
   }
 
@@ -77,13 +78,13 @@ class Form : public ::testing::Test {
   // The screens the terminal was shown while the cursor waited in a field at (row, col).
   std::vector<const ScreenModel*> waits_at(int row, int col) {
     std::vector<const ScreenModel*> out;
-    for (const auto& m : s.backend.shown)
+    for (const auto& m : s.backend.screens)
       if (m.cursor_visible() && m.cursor_row() == row && m.cursor_col() == col) out.push_back(&m);
     return out;
   }
   int shown_with(int row, const std::string& text) {
     int n = 0;
-    for (const auto& m : s.backend.shown)
+    for (const auto& m : s.backend.screens)
       if (row_of(m, row).find(text) != std::string::npos) ++n;
     return n;
   }
@@ -94,12 +95,12 @@ class Form : public ::testing::Test {
            "__" + keep + "__";
   }
 
-  config_test::InTempDir dir;
-  screen_tests::ShownScreen s;
+  testing_support::TempDir dir;
+  testing_support::TestConsole s;
 };
 
 TEST_F(Form, StationRoadWritesTheTypedValuesAndTheDefaultsOfTheType) {
-  screen_tests::fill_screen(s.console, '.');
+  testing_support::fill_screen(s.console, '.');
   const auto before = s.console.save_all();
   press({std::string("e"),                  // kind: fills, moves on
          std::string("10.0.0.5"), key::Enter, std::string("f"), std::string("s"),
@@ -202,7 +203,7 @@ TEST_F(Form, BlankTypeHoldsTheCursorSilentlyUntilPOrM) {
   press({key::Up, key::ShiftTab, key::Down, key::Tab, key::Enter, key::PgDn, key::PgUp, key::CtrlHome, key::Esc});
   EXPECT_FALSE(run());
   EXPECT_EQ(waits_at(16, 35).size(), 9u);  // every key was read in the type field
-  EXPECT_EQ(shown_with(24, "ESC-Volta"), static_cast<int>(s.backend.shown.size()));
+  EXPECT_EQ(shown_with(24, "ESC-Volta"), static_cast<int>(s.backend.screens.size()));
   EXPECT_FALSE(platform::fs::exists("sivre.ini"));
 }
 
@@ -325,7 +326,7 @@ TEST_F(Form, DbfEditionHasNoDatabaseRowsAndTheFifthPushedEnterEndsTheReading) {
   EXPECT_TRUE(run());
   ASSERT_EQ(shown_with(24, kConfirm), 1);
   const ScreenModel* question = nullptr;
-  for (const auto& m : s.backend.shown)
+  for (const auto& m : s.backend.screens)
     if (row_of(m, 24).find(kConfirm) != std::string::npos) question = &m;
   EXPECT_EQ(row_of(*question, 4, 63, 15), "Versao para DBF");
   for (int r = 16; r <= 20; ++r) EXPECT_EQ(row_of(*question, r, 1, 78), blanks(78)) << r;
@@ -356,7 +357,7 @@ TEST_P(Refused, WithAMessageAndTheCursorKept) {
   EXPECT_EQ(shown_with(24, c.message), 1);
   // The wait that read Esc: still in the field, with what was typed.
   const ScreenModel* last = nullptr;
-  for (const auto& m : s.backend.shown)
+  for (const auto& m : s.backend.screens)
     if (m.cursor_visible()) last = &m;
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->cursor_row(), c.row);

@@ -9,8 +9,9 @@
 #include "config/startup_config_seam.hpp"
 #include "globals/globals.hpp"
 #include "platform/files/files.hpp"
-#include "support/fakes.hpp"
-#include "temp_dir.hpp"
+#include "config/config_fixture.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_console.hpp"
 
 using config_test::blanks;
 using config_test::head_bd;
@@ -37,7 +38,7 @@ class ConfigStep : public ::testing::Test {
   void TearDown() override { sivre::startup_config_seam::reset(); }
 
   testing_support::TestConsole t;  // fresh program-wide variables
-  config_test::InTempDir dir;
+  testing_support::TempDir dir;
   std::vector<std::string> events;
   std::vector<std::string> seen_by_form;
   std::function<bool()> form;
@@ -153,8 +154,9 @@ TEST_F(ConfigStep, NoFileAfterTheFormShowsTheMessageAgainAndEndsTheProgram) {
 }
 
 TEST_F(ConfigStep, AWriteThatFailsEndsTheProgramAfterTheMessage) {
-  config_test::ReadOnlyLater ro(dir.dir() / "ro");
-  if (!ro.usable()) GTEST_SKIP() << "no read-only directory can be had here";
+  testing_support::SmallDisk ro(dir.dir() / "ro");
+  if (!ro.can_be_read_only()) GTEST_SKIP() << "no read-only directory can be had here";
+  std::filesystem::current_path(ro.path());
   ASSERT_TRUE(ro.make_read_only());
   bool written = true;
   form = [&] {

@@ -12,7 +12,7 @@
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
-#include "support/fakes.hpp"
+#include "support/test_console.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ using testing_support::TempDir;
 
 TEST(Wpar13, TokenAndEveryFieldFollowedByTheSeparator) {
   TestConsole t;
-  sivre::set_platform_flags();
+  G().V_DBF_OU_BD = "B";
   struct Case {
     std::string c1, c2, c3, dir, kind, expect_after_token;
   } cases[] = {
@@ -63,7 +63,6 @@ TEST(Wpar13, TokenAndEveryFieldFollowedByTheSeparator) {
 
 TEST(Launch, LinuxRunsScolinuxFromTheCurrentDirectoryWithOneQuotedArgument) {
   TestConsole t;
-  sivre::set_platform_flags();
   G().WDIRETORIO = "/it's here/";
   G().W_SERVIDOR_OU_ESTACAO = "E";
   t.console.set_pos(5, 5);
@@ -81,7 +80,6 @@ TEST(Launch, LinuxRunsScolinuxFromTheCurrentDirectoryWithOneQuotedArgument) {
 
 TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {
   TestConsole t;
-  sivre::set_platform_flags();
   G().VLINUX = false;
   G().W_DOS_OU_WINDOWS = "D";
   G().W_ARQ_LOCAL = "/c dir/sivrecon.exe";
@@ -95,7 +93,6 @@ TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {
 TEST(Launch, WindowsVariantStartsHiddenWithoutWaitingThenTones) {
   TestConsole t;
   TempDir dir;
-  sivre::set_platform_flags();
   G().VLINUX = false;
   G().W_DOS_OU_WINDOWS = "W";
   G().WDIRETORIO = "/w $(touch boom)/";
@@ -122,6 +119,7 @@ TEST(Myrun, RunsThroughTheInterpreterHiddenAndReportsTheStatus) {
 
 TEST(Startup, PlatformFlagsAndRunTimeSettings) {
   TestConsole t;
+  sivre::reset_globals();
   sivre::set_platform_flags();
   EXPECT_TRUE(G().VLINUX);
   EXPECT_EQ(G().W_BARRA_LINUX_WIN, "/");

@@ -14,11 +14,11 @@
 #include "globals/globals.hpp"
 #include "platform/process/shell.hpp"
 #include "support/temp_dir.hpp"
-#include "support/watched_console.hpp"
+#include "support/test_console.hpp"
 
 namespace fs = std::filesystem;
 using sivre::G;
-using testing_support::WatchedConsole;
+using testing_support::TestConsole;
 
 namespace {
 
@@ -71,7 +71,7 @@ struct Rig {
   }
 
   TempDir dir;
-  WatchedConsole t;
+  TestConsole t;
   std::vector<std::string> boxes;
   std::vector<platform::Cell> screen;
   std::string colours;

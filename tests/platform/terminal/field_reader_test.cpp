@@ -11,7 +11,7 @@
 #include "platform/terminal/keys.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
-#include "support/fakes.hpp"
+#include "support/test_console.hpp"
 
 namespace key = platform::key;
 using platform::FieldReader;
