@@ -5,11 +5,7 @@ import os
 import time
 import unittest
 
-from harness import SessionTest
-
-NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
-HELP = "ESC-Volta       Alt_F-Ajuda       F2-Tabelas"
-QUESTION = "Confirma os Dados ? (S/N)"
+from harness import FORM_FIELDS, HELP, NOT_FOUND, QUESTION, SessionTest
 
 # Smaller in each direction, much smaller, and larger.
 SIZES = [(60, 20), (80, 12), (40, 25), (20, 5), (100, 30)]
@@ -54,16 +50,6 @@ class ResizeTest(SessionTest):
         self.assertEqual(diffs, [], "\n".join(diffs[:20]) + "\n" + "\n".join(s.screen()))
         self.assertEqual(self.cursor(s), cursor)
 
-    def open_form(self):
-        s = self.session()
-        s.stub_scolinux()
-        s.start()
-        s.wait_for(NOT_FOUND, row=24)
-        s.keys("Enter")
-        s.wait_for(HELP, row=24)
-        s.wait_for("Banco de Dados (DataBase)", row=20)
-        return s
-
     def test_form_redrawn_whole_after_a_resize(self):
         s = self.open_form()
         s.type("E")  # the cursor moves on to the address field
@@ -86,8 +72,8 @@ class ResizeTest(SessionTest):
         self.assertTrue(s.stty_unchanged())
 
     def test_resize_while_a_status_row_message_or_question_waits(self):
-        # The not-found message waits four seconds at most; the resize is no key
-        # and does not end it early.
+        # The not-found message waits four seconds after its half-second tone; the
+        # resize is no key and does not end it early.
         s = self.session()
         s.stub_scolinux()
         s.start()
@@ -98,13 +84,13 @@ class ResizeTest(SessionTest):
         time.sleep(0.2)
         self.resize(s, 80, 25)
         self.assert_same_screen(s, expected, cursor, timeout=1.0)
-        if time.time() - shown < 3.0:  # only then is it sure that the wait should go on
-            self.assertTrue(any(NOT_FOUND in l for l in s.screen()), "the resize ended the message's wait")
+        # The wait runs to its end, however long the test took to get here.
+        s.wait_for(HELP, row=24, timeout=10)
+        self.assertGreaterEqual(time.time() - shown, 4.0, "the resize ended the message's wait")
 
         # The form's confirmation question waits for an answer with no limit.
-        s.keys("Enter")
-        s.wait_for(HELP, row=24)
-        s.wait_for("Banco de Dados (DataBase)", row=20)
+        row, label = FORM_FIELDS[-1][:2]
+        s.wait_for(label, row=row)
         s.keys("PageDown")
         s.wait_for(QUESTION, row=24)
         expected, cursor = self.settled(s), self.cursor(s)
