@@ -15,6 +15,8 @@ import tempfile
 import time
 import unittest
 
+import sivre_ini
+
 SIVRE_BIN = os.environ.get("SIVRE_BIN") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "sivre")
 
@@ -317,6 +319,16 @@ class Session:
         out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "main").stdout
         return parse_capture(out, self.cols, self.rows)
 
+    def grid(self):
+        """Every cell as (character, PC attribute), row by row."""
+        rows = [[(c.ch, c.attr()) for c in row] for row in self.cells()]
+        return rows + [[(" ", 0x07)] * self.cols for _ in range(self.rows - len(rows))]
+
+    def cursor(self):
+        """The cursor's (column, row)."""
+        out = self._tmux("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").stdout.split()
+        return tuple(int(v) for v in out)
+
     def wait_for(self, text, timeout=10.0, row=None):
         """Waits until the text shows (on the given row, or anywhere)."""
         deadline = time.time() + timeout
@@ -391,6 +403,43 @@ class SessionTest(unittest.TestCase):
         s = self.session(**kw)
         s.stub_scolinux()
         s.start_to_form()
+        return s
+
+    def assert_screen(self, s, expected, cursor=None, timeout=3.0):
+        """Every cell's character and colour as in the expected grid, and the cursor
+        where given; retried while the program may still be drawing."""
+        deadline = time.time() + timeout
+        while True:
+            got = s.grid()
+            diffs = ["(%d,%d) %r %02X, expected %r %02X" % (r, c, *got[r][c], *expected[r][c])
+                     for r in range(s.rows) for c in range(s.cols) if got[r][c] != expected[r][c]]
+            if not diffs and (cursor is None or s.cursor() == cursor):
+                return
+            if time.time() > deadline:
+                break
+            time.sleep(0.05)
+        self.assertEqual(diffs, [], "\n".join(diffs[:20]) + "\n" + "\n".join(s.screen()))
+        if cursor is not None:
+            self.assertEqual(s.cursor(), cursor)
+
+    def station(self, body, net, workdir=None, link=True, server_dir="servidor", **values):
+        """A station whose "sivre.ini" names a server directory s.srv that holds the main
+        program and the other executables, each with the bytes body(name), at SERVER_TIME;
+        "N:" in the installation reaches it (a link to the root) unless link is false; net
+        is the stub drive-mapping command. values change the record."""
+        s = self.session(workdir=workdir)
+        s.srv = os.path.join(s.root, server_dir, "progs") + "/"
+        os.makedirs(s.srv)
+        for name in ["scolinux"] + OTHERS:
+            write_bytes(s.srv + name, body(name), SERVER_TIME)
+        if link:
+            os.symlink("/", s.path("N:"))
+        s.stub_command("net", net)
+        record = {"W_SERVIDOR_OU_ESTACAO": "E", "WDIRETORIO": s.workdir, "WLETRAMAPEAMENTO": "N",
+                  "W_IP_SERVIDOR": "10.1.2.3", "WCOMPARTILHAMENTO": "progs", "WDIR_SERVIDOR": s.srv,
+                  "WMANTERMAPEAMENTO": "S", "W_TIPO_BD": "P"}
+        record.update(values)
+        sivre_ini.write_file(s.path("sivre.ini"), record)
         return s
 
     def small_disk(self, where, size="1m"):

@@ -49,10 +49,6 @@ def wait_stopped(pid, timeout=5.0):
     raise AssertionError("the program did not stop")
 
 
-def cell_grid(s):
-    return [[(c.ch, c.attr()) for c in row] for row in s.cells()]
-
-
 class FaultTest(SessionTest):
     def wait_path(self, s, path, timeout=10.0):
         deadline = time.time() + timeout
@@ -77,7 +73,7 @@ class FaultTest(SessionTest):
         self.assertEqual(ref.wait_exit(), 0)
         self.assertTrue(os.path.exists(os.path.join(ref.state, "scolinux.ended")))
         time.sleep(0.1)
-        expected = cell_grid(ref)
+        expected = ref.grid()
 
         s = self.main_program_run(MAIN_PROGRAM_THAT_WAITS)
         s.wait_for("MAIN PROGRAM SCREEN")
@@ -88,25 +84,15 @@ class FaultTest(SessionTest):
         self.assertEqual(s.wait_exit(), 0)
         self.assertTrue(s.stty_unchanged(), "the killed main program's terminal mode stayed")
         time.sleep(0.1)
-        got = cell_grid(s)
+        got = s.grid()
         self.assertFalse(any("MAIN PROGRAM SCREEN" in l for l in s.screen()), "\n".join(s.screen()))
         self.assertEqual(got, expected, "\n".join(s.screen()))
 
     # --- 2. the start-up killed during a long copy ------------------------------
     def station(self):
-        s = self.session()
-        s.srv = os.path.join(s.root, "servidor", "progs") + "/"
-        os.makedirs(s.srv)
-        for name in ["scolinux"] + OTHERS:
-            body = STUB_SCOLINUX.encode() if name == "scolinux" else ("#!/bin/sh\n# %s\n" % name).encode()
-            write_bytes(s.srv + name, body, SERVER_TIME)
-        os.symlink("/", s.path("N:"))
-        s.stub_command("net", "#!/bin/sh\nexit 1\n")
-        sivre_ini.write_file(s.path("sivre.ini"), {
-            "W_SERVIDOR_OU_ESTACAO": "E", "WDIRETORIO": s.workdir, "WLETRAMAPEAMENTO": "N",
-            "W_IP_SERVIDOR": "10.1.2.3", "WCOMPARTILHAMENTO": "progs", "WDIR_SERVIDOR": s.srv,
-            "WMANTERMAPEAMENTO": "S", "W_TIPO_BD": "P"})
-        return s
+        def body(name):
+            return STUB_SCOLINUX.encode() if name == "scolinux" else ("#!/bin/sh\n# %s\n" % name).encode()
+        return super().station(body, "#!/bin/sh\nexit 1\n")
 
     def make_big(self, path, body):
         """A big server file whose first bytes are the body; the rest is a hole."""

@@ -4,7 +4,7 @@ import os
 import time
 import unittest
 
-from harness import (EDITION, EDITION_TEXT, FORM_FIELDS, HELP, NOT_FOUND, QUESTION, TITLE, Cell, SessionTest,
+from harness import (EDITION, EDITION_TEXT, FORM_FIELDS, HELP, NOT_FOUND, QUESTION, TITLE, SessionTest,
                      SEP, build_settings, token)
 import sivre_ini
 
@@ -63,23 +63,6 @@ class FormTest(SessionTest):
             self.assertFalse(any(text in l for l in s.screen()), "%r showed again" % text)
             time.sleep(0.05)
         self.fail("the program did not end; screen:\n" + "\n".join(s.screen()))
-
-    def assert_screen(self, s, expected, timeout=3.0):
-        """Every cell's character and colour; retried while the terminal may still be drawing."""
-        deadline = time.time() + timeout
-        while True:
-            got = s.cells()
-            diffs = []
-            for r in range(25):
-                for c in range(80):
-                    cell = got[r][c] if r < len(got) and c < len(got[r]) else Cell("<none>")
-                    want = expected[r][c]
-                    if (cell.ch, cell.attr()) != want:
-                        diffs.append("(%d,%d) %r %02X, expected %r %02X" % (r, c, cell.ch, cell.attr(), *want))
-            if not diffs or time.time() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertEqual(diffs, [], "\n".join(diffs[:20]) + "\n" + "\n".join(s.screen()))
 
     def test_first_start_page_down_and_yes_write_the_defaults(self):
         s = self.open_form()

@@ -45,21 +45,8 @@ def read_args(path):
 
 class UpdateTest(SessionTest):
     # --- fixtures ----------------------------------------------------------
-    def station(self, workdir=None, link=True, server_dir="servidor", **values):
-        s = self.session(workdir=workdir)
-        s.srv = os.path.join(s.root, server_dir, "progs") + "/"
-        os.makedirs(s.srv)
-        for name in ["scolinux"] + OTHERS:
-            write_bytes(s.srv + name, server_bytes(name), SERVER_TIME)
-        if link:
-            os.symlink("/", s.path("N:"))
-        s.stub_command("net", STUB_NET)
-        record = {"W_SERVIDOR_OU_ESTACAO": "E", "WDIRETORIO": s.workdir, "WLETRAMAPEAMENTO": "N",
-                  "W_IP_SERVIDOR": "10.1.2.3", "WCOMPARTILHAMENTO": "progs", "WDIR_SERVIDOR": s.srv,
-                  "WMANTERMAPEAMENTO": "S", "W_TIPO_BD": "P"}
-        record.update(values)
-        sivre_ini.write_file(s.path("sivre.ini"), record)
-        return s
+    def station(self, **kw):
+        return super().station(server_bytes, STUB_NET, **kw)
 
     def server(self):
         s = self.session(env={"TZ": "UTC"})
