@@ -104,9 +104,7 @@ std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
 
   // Executables must stay executable, as cp would make them: the source's permission
   // bits less the umask; set-id bits are not carried over.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(out.get(), src.st_mode & 0777 & ~mask);
+  ::fchmod(out.get(), src.st_mode & 0777 & ~current_umask());
   bool flushed = sync == Sync::no || ::fsync(out.get()) == 0;
   // A failed flush or close (a network disk reports late) means the bytes may not be there.
   flushed = out.close() && flushed;

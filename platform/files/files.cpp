@@ -85,13 +85,13 @@ bool write_all(int fd, std::string_view bytes) {
   }
   return true;
 }
+}  // namespace
 
 mode_t current_umask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
 }
-}  // namespace
 
 bool write_whole(const std::string& path, std::string_view bytes) {
   if (names_nothing(path)) return false;

@@ -1,5 +1,6 @@
 #pragma once
-// Owners of what the file operations open, so that every road out of them closes it.
+// What the file operations share: owners of what they open, so that every road
+// out of them closes it, the open of a file to read, and the umask.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,5 +55,8 @@ class DirGuard {
 // gives a guard that is not ok. Such an entry may never end (a link to /dev/zero)
 // or never begin (a FIFO without a writer), and opening some has effects of its own.
 FdGuard open_regular(const std::string& path, struct stat& st);
+
+// The process's umask, left as it was.
+mode_t current_umask();
 
 }  // namespace platform::fs
