@@ -108,9 +108,10 @@ def read_bytes(path):
         return f.read()
 
 
-# Holds the program back until the test lets it go.
+# Holds the program back until the test lets it go; {limit} may bound its memory.
 GATED = """#!/bin/sh
-while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.02; done
+{limit}
+while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.01; done
 exec {prog}
 """
 
@@ -281,10 +282,12 @@ class Session:
         self.wait_for(label, row=row)
         return scr
 
-    def start_gated(self, rerun=False):
-        """Starts the program held back until go(), so the test can watch it from its first step."""
+    def start_gated(self, rerun=False, memory_kb=None):
+        """Starts the program held back until go(), so the test can watch it from its
+        first step; memory_kb limits its virtual memory."""
         gated = os.path.join(self.state, "gated.sh")
-        write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN))))
+        limit = "ulimit -v %d" % memory_kb if memory_kb else ""
+        write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN)), limit=limit))
         self.start(program=gated, rerun=rerun)
 
     def go(self):

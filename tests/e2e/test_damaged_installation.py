@@ -3,27 +3,13 @@ that is there but is no regular file. None may hold the start, fill the disk or
 take the memory; each start goes the road a missing or failed read or copy goes."""
 
 import os
-import shlex
 import time
 import unittest
 
-import sivre_ini
-from harness import SIVRE_BIN, STUB_SCOLINUX, SessionTest, build_settings, write_exec
+from harness import OTHERS, SEP, SERVER_TIME, STUB_SCOLINUX, SessionTest, read_bytes, token, write_bytes
 
-SEP = "-=/"
-SERVER_TIME = 1709640425
 ERROR_ROW = 24
-
-# Holds the program back until the test's clock runs, under a memory limit, so
-# that a read without end fails at once instead of taking the machine's memory.
-GATED = """#!/bin/sh
-ulimit -v 1048576
-while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.01; done
-exec {prog}
-"""
-
-MODULES = ["sivrefis.exe", "sivreiex.exe", "sivrepro.exe", "sivrefol.exe"]
-EXECUTABLES = ["scolinux", "sivrel", "sivrew.exe"] + MODULES
+EXECUTABLES = ["scolinux"] + OTHERS
 
 
 def server_bytes(name):
@@ -32,27 +18,14 @@ def server_bytes(name):
     return ("#!/bin/sh\n# %s from the server\n" % name).encode() + bytes(range(256)) * 4
 
 
-def write_bytes(path, data, mtime=SERVER_TIME):
-    with open(path, "wb") as f:
-        f.write(data)
-    os.chmod(path, 0o755)
-    os.utime(path, (mtime, mtime))
-
-
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 class DamagedInstallationTest(SessionTest):
     def start_timed(self, s):
-        """Starts the program and gives the moment it was let go."""
-        gated = os.path.join(s.state, "gated.sh")
-        write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN))))
-        s.start(program=gated)
+        """Starts the program and gives the moment it was let go, under a memory limit,
+        so that a read without end fails at once instead of taking the machine's memory."""
+        s.start_gated(memory_kb=1048576)
         s.program_pid()
         went = time.monotonic()
-        open(os.path.join(s.state, "go"), "w").close()
+        s.go()
         return went
 
     def test_a_configuration_linked_to_an_endless_device_reads_empty_and_the_launch_follows(self):
@@ -70,25 +43,15 @@ class DamagedInstallationTest(SessionTest):
                 self.assertEqual(s.wait_exit(), 0)
                 self.assertTrue(s.stty_unchanged())
                 # Nothing from the file: empty values, the local directory normalised from empty.
-                token = build_settings()["CHAVE_ACESSO_BD"]
-                self.assertEqual(s.scolinux_args(), [token + SEP * 4 + "/" + SEP + SEP])
+                self.assertEqual(s.scolinux_args(), [token() + SEP * 4 + "/" + SEP + SEP])
                 self.assertEqual(os.readlink(s.path("sivre.ini")), device)
 
     # --- a server executable that is no regular file --------------------------------
     def station(self):
         """A station whose executables all equal the server's."""
-        s = self.session()
-        s.srv = os.path.join(s.root, "servidor", "progs") + "/"
-        os.makedirs(s.srv)
+        s = super().station(server_bytes, "#!/bin/sh\nexit 1\n")
         for name in EXECUTABLES:
-            write_bytes(s.srv + name, server_bytes(name))
-            write_bytes(s.path(name), server_bytes(name))
-        os.symlink("/", s.path("N:"))
-        s.stub_command("net", "#!/bin/sh\nexit 1\n")
-        sivre_ini.write_file(s.path("sivre.ini"), {
-            "W_SERVIDOR_OU_ESTACAO": "E", "WDIRETORIO": s.workdir, "WLETRAMAPEAMENTO": "N",
-            "W_IP_SERVIDOR": "10.1.2.3", "WCOMPARTILHAMENTO": "progs", "WDIR_SERVIDOR": s.srv,
-            "WMANTERMAPEAMENTO": "S", "W_TIPO_BD": "P"})
+            write_bytes(s.path(name), server_bytes(name), SERVER_TIME)
         return s
 
     def test_a_server_entry_that_is_no_regular_file_gives_the_copy_error_at_once(self):
@@ -102,7 +65,7 @@ class DamagedInstallationTest(SessionTest):
                     old = b"#!/bin/sh\n# the old one\n"
                     write_bytes(s.path(name), old, SERVER_TIME - 86400)
                     if staging:
-                        write_bytes(s.path(staging), b"left by an earlier start")
+                        write_bytes(s.path(staging), b"left by an earlier start", SERVER_TIME)
                     before = sorted(os.listdir(s.workdir))
 
                     went = self.start_timed(s)
