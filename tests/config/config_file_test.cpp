@@ -5,10 +5,10 @@
 
 #include "build_settings.hpp"
 #include "config/config_file.hpp"
+#include "config/config_fixture.hpp"
 #include "config/crypto.hpp"
 #include "globals/globals.hpp"
 #include "platform/files/files.hpp"
-#include "config/config_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 using config_test::blanks;

@@ -10,12 +10,12 @@
 
 #include "build_settings.hpp"
 #include "config/config_fixture.hpp"
-#include "support/temp_dir.hpp"
 #include "globals/globals.hpp"
 #include "launch/startup.hpp"
-#include "platform/terminal/console.hpp"
 #include "platform/files/files.hpp"
+#include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
+#include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 
 namespace key = platform::key;

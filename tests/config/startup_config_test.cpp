@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "config/config_file.hpp"
+#include "config/config_fixture.hpp"
 #include "config/startup_config.hpp"
 #include "config/startup_config_seam.hpp"
 #include "globals/globals.hpp"
 #include "platform/files/files.hpp"
-#include "config/config_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 

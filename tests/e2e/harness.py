@@ -52,9 +52,16 @@ def build_settings():
     return values
 
 
+def _built_edition():
+    try:
+        return build_settings().get("EDICAO", "B")
+    except OSError:  # no build yet: only the codec's own tests can run
+        return "B"
+
+
 # The edition under test: "B" database, "D" DBF. ctest passes the build's
 # EDICAO; run by hand, the build's settings tell.
-EDITION = os.environ.get("EDICAO") or build_settings().get("EDICAO", "B")
+EDITION = os.environ.get("EDICAO") or _built_edition()
 
 
 def token():
