@@ -93,8 +93,8 @@ class SmallTmpfs {
 // targets find a full disk, and an action can run right after a presence test.
 class Faults : public platform::fs::FaultSeam {
  public:
-  Faults() { platform::fs::set_fault_seam(this); }
-  ~Faults() override { platform::fs::set_fault_seam(nullptr); }
+  Faults() { platform::fs::install_fault_seam(this); }
+  ~Faults() override { platform::fs::install_fault_seam(nullptr); }
 
   void after_exists(const std::string& path, bool found) override {
     if (on_exists) on_exists(path, found);
