@@ -32,7 +32,7 @@ os.execv({program!r}, [{program!r}])
 """
 
 
-class DamagedInstallTest(SessionTest):
+class StartFaultTest(SessionTest):
     def assert_no_form(self, screen):
         for label in FIELD_LABELS:
             self.assertFalse(any(label in line for line in screen), "a field was drawn:\n" + "\n".join(screen))
