@@ -21,7 +21,7 @@ struct Globals {
   std::string W_SENHA_ROOT_BD;
   std::string W_DATABASE_BD;
   // Carried values: the first three values of the file's list, passed to the main
-  // program untouched. The names are ours: these values are described but never named.
+  // program untouched. Their three names are ours; no other program uses them.
   std::string W_VALOR_LEVADO_1;
   std::string W_VALOR_LEVADO_2;
   std::string W_VALOR_LEVADO_3;
