@@ -115,10 +115,10 @@ bool write_whole(const std::string& path, std::string_view bytes) {
   return false;
 }
 
-std::string current_dir() {
+std::optional<std::string> current_dir() {
   char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf)) return buf;
-  return std::string();
+  if (::getcwd(buf, sizeof buf) && buf[0] == '/') return std::string(buf);
+  return std::nullopt;
 }
 
 }  // namespace platform::fs

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,9 @@ inline constexpr std::int64_t kMaxWholeFile = std::int64_t{16} << 20;
 // same directory, flushed and renamed into place, so a failed write never leaves
 // a partial file under the name. True when every byte reached the disk.
 bool write_whole(const std::string& path, std::string_view bytes);
-// The process's current directory, absolute.
-std::string current_dir();
+// The process's current directory, absolute; none when the system cannot name it
+// (removed meanwhile, deeper than PATH_MAX, outside the process's root).
+std::optional<std::string> current_dir();
 
 // One entry of a directory listing: the name without its directory, and the
 // size and local modification date and "hh:mm:ss" time of what it names.

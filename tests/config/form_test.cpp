@@ -398,17 +398,69 @@ TEST_F(Form, RefusedValueCanBeMendedInPlaceAndSaved) {
   EXPECT_EQ(read_plain(), head_bd(" ", "", "", "", "") + list("E", "1.2.3.4", "N", "", "", "N"));
 }
 
-TEST_F(Form, LocalDirectoryThatTheFileCannotHoldIsReportedAndNothingIsWritten) {
-  const auto bad = dir.dir() / "inst__a";
-  std::filesystem::create_directory(bad);
-  ASSERT_EQ(::chdir(bad.c_str()), 0);
-  press({key::PgDn, std::string("s"), std::string(" ")});
-  const bool written = run();
-  const bool file = platform::fs::exists("sivre.ini");
-  ASSERT_EQ(::chdir(dir.dir().c_str()), 0);
-  EXPECT_FALSE(written);
-  EXPECT_FALSE(file);
-  EXPECT_EQ(shown_with(24, "Diretorio Local com \"__\" nao pode ser gravado"), 1);
+// The local directory is not typed, so nothing in the form could mend it: it is
+// told at the opening, before anything of the form is drawn, and the form is left as by Esc.
+TEST_F(Form, LocalDirectoryThatCannotBeOfferedIsToldBeforeTheFormIsDrawn) {
+  struct Case {
+    const char* name;
+    const char* directory;
+    bool removed;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"two underscores", "inst__a", false, "Diretorio Local com \"__\" nao pode ser gravado"},
+           {"removed meanwhile", "gone", true, "Nao foi possivel obter o nome do Diretorio Local"},
+       }) {
+    SCOPED_TRACE(c.name);
+    s.backend.screens.clear();
+    testing_support::fill_screen(s.console, '.');
+    const auto before = s.console.save_all();
+    const auto where = dir.dir() / c.directory;
+    std::filesystem::create_directory(where);
+    ASSERT_EQ(::chdir(where.c_str()), 0);
+    if (c.removed) std::filesystem::remove(where);
+    // A server road would copy the local directory into the server directory: it never starts.
+    press({std::string(" "), std::string("s")});
+    const bool written = run();
+    const bool file = platform::fs::exists("sivre.ini");
+    ASSERT_EQ(::chdir(dir.dir().c_str()), 0);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(file);
+    EXPECT_EQ(s.keys.remaining(), 1u);  // the message took one key, the form none
+    EXPECT_EQ(shown_with(24, c.message), 1);
+    for (const auto& m : s.backend.screens) {
+      EXPECT_EQ(row_of(m, 2, 24, 29), std::string(29, '.'));  // no title
+      EXPECT_EQ(row_of(m, 9, 0, 80), std::string(80, '.'));  // no field
+    }
+    EXPECT_EQ(s.console.model().cells(), before.cells);
+    EXPECT_EQ(G().WDIRETORIO, "");
+    s.keys.discard_typed();
+  }
+}
+
+// Esc ends a refusal's message and the reading with it, as Esc in the field does:
+// the field gets back the value it had when it was entered, and nothing is written.
+TEST_P(Refused, EscDuringTheMessageEndsTheReading) {
+  const Refusal& c = GetParam();
+  press(c.keys);
+  press({key::Esc});  // no further key: the reader must not wait again
+  EXPECT_FALSE(run());
+  EXPECT_EQ(shown_with(24, c.message), 1);
+  EXPECT_EQ(shown_with(24, kConfirm), 0);
+  EXPECT_EQ(s.console.last_key(), key::Esc);
+  EXPECT_EQ(s.keys.remaining(), 0u);
+  EXPECT_FALSE(platform::fs::exists("sivre.ini"));
+}
+
+TEST_F(Form, EscEndsTheReadingAlsoAtTheSecondRefusal) {
+  press({key::Enter, std::string("a__b"), key::Enter,  // refused
+         std::string(" "),                             // the message ends, the cursor stays
+         key::Enter,                                   // refused again
+         key::Esc});
+  EXPECT_FALSE(run());
+  EXPECT_EQ(s.keys.remaining(), 0u);
+  EXPECT_EQ(G().W_IP_SERVIDOR, blanks(15));  // the value from before the field was entered
+  EXPECT_FALSE(platform::fs::exists("sivre.ini"));
 }
 
 }  // namespace
