@@ -210,11 +210,21 @@ def parse_capture(text, cols, rows=None):
     return out
 
 
+def temp_root():
+    """A fresh temporary directory whose name holds no "_": the form refuses a local
+    directory with "__" in it, and a random suffix may bring one."""
+    while True:
+        root = tempfile.mkdtemp(prefix="sivre-e2e-")
+        if "_" not in os.path.basename(root):
+            return root
+        os.rmdir(root)
+
+
 class Session:
     """One run of the program in a tmux pane of the given size."""
 
     def __init__(self, workdir=None, cols=80, rows=25, term="tmux-256color", lang="C.UTF-8", env=None):
-        self.root = tempfile.mkdtemp(prefix="sivre-e2e-")
+        self.root = temp_root()
         self.workdir = workdir or os.path.join(self.root, "inst")
         os.makedirs(self.workdir, exist_ok=True)
         self.state = os.path.join(self.root, "state")
