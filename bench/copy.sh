@@ -34,7 +34,7 @@ ratio=$(awk -v a="$ours" -v b="$cp_ms" 'BEGIN {printf "%.2f", a / b}')
 fs=$(df -PT "$dir" | awk 'NR==2 {print $2}')
 echo "64 MiB on $fs, median of $runs runs:"
 echo "  sivre copy:               $ours ms"
-echo "  sivre copy, flushed:      $ours_sync ms (staging copies)"
+echo "  sivre copy, flushed:      $ours_sync ms (the update's copies)"
 echo "  cp --preserve=timestamps: $cp_ms ms"
 echo "  ratio:                    $ratio (limit 2.0)"
 awk -v r="$ratio" 'BEGIN {exit !(r <= 2.0)}'

@@ -1,15 +1,16 @@
 #include "config/form.hpp"
 
+#include <optional>
 #include <string>
 
 #include "build_settings.hpp"
 #include "config/config_file.hpp"
 #include "globals/globals.hpp"
+#include "platform/base/text.hpp"
+#include "platform/files/files.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/field_reader.hpp"
-#include "platform/files/files.hpp"
 #include "platform/terminal/keys.hpp"
-#include "platform/base/text.hpp"
 #include "screen/form_frame.hpp"
 #include "screen/status.hpp"
 
@@ -19,131 +20,146 @@ using platform::con;
 
 namespace {
 
-// The database values as the form edits them; they reach the record only at the save.
-struct CopiasDeEdicao {
-  std::string WW_TIPO_BD;
-  std::string WW_IP_BANCO_DADOS;
-  std::string WW_USER_ROOT_BD;
-  std::string WW_SENHA_ROOT_BD;
-  std::string WW_DATABASE_BD;
-};
-
-CopiasDeEdicao& WW() {
-  static CopiasDeEdicao copias;
-  return copias;
-}
-
-// Widths of the head fields of "sivre.ini".
-constexpr std::size_t LARGURA_USUARIO = 20, LARGURA_SENHA = 20, LARGURA_DATABASE = 20, LARGURA_HOST = 120;
 constexpr int last_col = 79;
 
 const char* const list_refusal = "O Campo nao pode ter \"__\" nem terminar com \"_\"";
 const char* const local_dir_refusal = "Diretorio Local com \"__\" nao pode ser gravado";
+const char* const unnamed_dir_refusal = "Nao foi possivel obter o nome do Diretorio Local";
 
-bool edicao_dbf() { return G().V_DBF_OU_BD == "D"; }
+EditCopies* running_copies = nullptr;
 
-std::string brancos(std::size_t n) { return std::string(n, ' '); }
+// The edit copies of one run, reachable while the run lasts.
+class RunningCopies {
+ public:
+  explicit RunningCopies(EditCopies& copies) : previous_(running_copies) { running_copies = &copies; }
+  ~RunningCopies() { running_copies = previous_; }
+  RunningCopies(const RunningCopies&) = delete;
+  RunningCopies& operator=(const RunningCopies&) = delete;
 
-// The value followed by blanks up to the width.
-std::string preenche(std::string_view valor, std::size_t largura) {
-  std::string s(valor);
-  if (s.size() < largura) s.append(largura - s.size(), ' ');
+ private:
+  EditCopies* previous_;
+};
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+// The value followed by blanks up to the width; a longer value stays whole.
+std::string pad_to_width(std::string_view value, std::size_t width) {
+  std::string s(value);
+  if (s.size() < width) s.append(width - s.size(), ' ');
   return s;
 }
 
 // The one-character value is one of the letters; a blank is none of them.
-bool uma_das(const std::string& valor, std::string_view letras) {
-  return valor.size() == 1 && letras.find(valor[0]) != std::string_view::npos;
+bool one_of(const std::string& value, std::string_view letters) {
+  return value.size() == 1 && letters.find(value[0]) != std::string_view::npos;
+}
+
+// A refusal on the status row. Esc that ends its wait ends the reading as Esc in
+// the field would, instead of only ending the message.
+bool refuse(std::string_view message) {
+  G_ERRO(message);
+  if (con().last_key() == platform::key::Esc) con().push_keys(std::string(1, static_cast<char>(platform::key::Esc)));
+  return false;
 }
 
 // A list value the file could not give back as typed is refused here, not written.
-bool cabe_na_lista(const std::string& gravado) {
-  if (fits_in_list(gravado)) return true;
-  G_ERRO(list_refusal);
-  return false;
+bool list_value_fits(const std::string& as_written) {
+  return fits_in_list(as_written) || refuse(list_refusal);
 }
 
 // A head value longer than its fixed field would shift the rest of the file.
-bool cabe_no_cabecalho(const std::string& valor, std::size_t largura) {
-  if (fits_in_head(valor, largura)) return true;
-  G_ERRO("O Campo aceita no maximo " + std::to_string(largura) + " caracteres");
-  return false;
+bool head_value_fits(const std::string& value, std::string Globals::*member) {
+  const std::size_t width = head_width(member);
+  return fits_in_head(value, width) || refuse("O Campo aceita no maximo " + std::to_string(width) + " caracteres");
 }
 
 // The current directory with one separator at each end; the root gives two.
-std::string diretorio_local() {
-  const std::string& barra = G().W_BARRA_LINUX_WIN;
-  std::string dir = platform::fs::current_dir();
-  if (!barra.empty()) {
-    if (platform::prefix_equal(dir, barra)) dir.erase(0, barra.size());
-    if (dir.size() >= barra.size() && dir.compare(dir.size() - barra.size(), barra.size(), barra) == 0)
-      dir.erase(dir.size() - barra.size());
+// None when the system cannot name the directory.
+std::optional<std::string> local_directory() {
+  const std::optional<std::string> current = platform::fs::current_dir();
+  if (!current) return std::nullopt;
+  const std::string& sep = G().W_BARRA_LINUX_WIN;
+  std::string dir = *current;
+  if (!sep.empty()) {
+    if (platform::prefix_equal(dir, sep)) dir.erase(0, sep.size());
+    if (dir.size() >= sep.size() && dir.compare(dir.size() - sep.size(), sep.size(), sep) == 0)
+      dir.erase(dir.size() - sep.size());
   }
-  return barra + dir + barra;
+  return sep + dir + sep;
+}
+
+// Why the form cannot offer this local directory, or nothing when it can. The
+// field is not typed, so nothing in the form could mend it: it is told before
+// the form is drawn.
+const char* local_directory_refusal(const std::optional<std::string>& dir) {
+  if (!dir) return unnamed_dir_refusal;
+  if (!fits_in_list(platform::trim_blanks(*dir))) return local_dir_refusal;
+  return nullptr;
 }
 
 // Text from a column, never past the form's last column.
-void escreve(int linha, int coluna, const std::string& texto) {
-  const int cabe = last_col - coluna + 1;
-  con().write_at(linha, coluna, cabe > 0 ? texto.substr(0, static_cast<std::size_t>(cabe)) : std::string());
+void write_clipped(int row, int col, const std::string& text) {
+  const int room = last_col - col + 1;
+  con().write_at(row, col, room > 0 ? text.substr(0, static_cast<std::size_t>(room)) : std::string());
 }
 
 // A label at column 5 and its field one blank after it.
-void campo(platform::FieldReader& leitor, int linha, const std::string& rotulo, std::string& variavel,
-           platform::FieldRules regras) {
+void add_field(platform::FieldReader& reader, int row, const std::string& label, std::string& value,
+               platform::FieldRules rules) {
   constexpr int label_col = 5;
-  escreve(linha, label_col, rotulo);
-  leitor.add(linha, label_col + static_cast<int>(rotulo.size()) + 1, variavel, std::move(regras));
+  write_clipped(row, label_col, label);
+  reader.add(row, label_col + static_cast<int>(label.size()) + 1, value, std::move(rules));
 }
 
 // One pass: the frame, the key help, row 4, the labels and fields, and the reading.
-void draw_and_read() {
+void draw_and_read(EditCopies& w) {
   auto& g = G();
-  auto& w = WW();
   G_LIMPA();
   G_BARHLP(1, "");
   con().set_colour(g.VCOR_PADRAO);
-  if (edicao_dbf()) escreve(4, 63, "Versao para DBF");
-  else escreve(4, 56, "Versao Banco de Dados");
-  escreve(4, 5, "Diretorio Local.: " + g.WDIRETORIO);
+  if (dbf_edition()) write_clipped(4, 63, "Versao para DBF");
+  else write_clipped(4, 56, "Versao Banco de Dados");
+  write_clipped(4, 5, "Diretorio Local.: " + g.WDIRETORIO);
 
-  platform::FieldReader leitor;
-  campo(leitor, 9, "Servidor/Estacao..........:", g.W_SERVIDOR_OU_ESTACAO,
-        {.picture = "!", .when = G_F2NAO, .valid = [&] { return uma_das(g.W_SERVIDOR_OU_ESTACAO, "ES"); }});
-  campo(leitor, 10, "Ip do Servidor............:", g.W_IP_SERVIDOR,
-        {.when = [] { return G_F2NAO() && C001(); },
-         .valid = [&] { return cabe_na_lista(platform::trim_blanks(g.W_IP_SERVIDOR)); }});
-  campo(leitor, 11, "Letra do Mapeamento.......:", g.WLETRAMAPEAMENTO,
-        {.picture = "!", .when = G_F2NAO, .valid = [&] { return cabe_na_lista(g.WLETRAMAPEAMENTO); }});
-  campo(leitor, 12, "Manter o Mapeamento? S/N..:", g.WMANTERMAPEAMENTO,
-        {.picture = "!", .when = G_F2NAO, .valid = [&] { return uma_das(g.WMANTERMAPEAMENTO, "SN"); }});
-  campo(leitor, 13, "Nome do Compartilhamento..:", g.WCOMPARTILHAMENTO,
-        {.when = G_F2NAO, .valid = [&] { return cabe_na_lista(platform::trim_blanks(g.WCOMPARTILHAMENTO)); }});
-  campo(leitor, 14, "Diretorio Servidor.:", g.WDIR_SERVIDOR,
-        {.when = [] { return G_F2NAO() && C002(); },
-         .valid = [&] { return cabe_na_lista(platform::trim_blanks(g.WDIR_SERVIDOR)); }});
-  if (!edicao_dbf()) {
-    campo(leitor, 16, "(P-Postgresql / M-MySql)....:", w.WW_TIPO_BD,
-          {.picture = "!", .when = G_F2NAO, .valid = [&] { return uma_das(w.WW_TIPO_BD, "PM") && C003(); }});
-    campo(leitor, 17, "LocalHost ou IP do Servidor.:", w.WW_IP_BANCO_DADOS,
-          {.when = G_F2NAO, .valid = [&] { return cabe_no_cabecalho(w.WW_IP_BANCO_DADOS, LARGURA_HOST); }});
-    campo(leitor, 18, "Usuario do B.D..............:", w.WW_USER_ROOT_BD,
-          {.when = G_F2NAO, .valid = [&] { return cabe_no_cabecalho(w.WW_USER_ROOT_BD, LARGURA_USUARIO); }});
-    campo(leitor, 19, "Senha do Usuario do B.D.....:", w.WW_SENHA_ROOT_BD,
-          {.when = G_F2NAO,
-           .valid = [&] { return cabe_no_cabecalho(w.WW_SENHA_ROOT_BD, LARGURA_SENHA); },
-           .masked = true});
-    campo(leitor, 20, "Banco de Dados (DataBase)...:", w.WW_DATABASE_BD,
-          {.when = G_F2NAO, .valid = [&] { return cabe_no_cabecalho(w.WW_DATABASE_BD, LARGURA_DATABASE); }});
+  platform::FieldReader reader;
+  add_field(reader, 9, "Servidor/Estacao..........:", g.W_SERVIDOR_OU_ESTACAO,
+            {.picture = "!", .when = G_F2NAO, .valid = [&] { return one_of(g.W_SERVIDOR_OU_ESTACAO, "ES"); }});
+  add_field(reader, 10, "Ip do Servidor............:", g.W_IP_SERVIDOR,
+            {.when = [] { return G_F2NAO() && C001(); },
+             .valid = [&] { return list_value_fits(platform::trim_blanks(g.W_IP_SERVIDOR)); }});
+  add_field(reader, 11, "Letra do Mapeamento.......:", g.WLETRAMAPEAMENTO,
+            {.picture = "!", .when = G_F2NAO, .valid = [&] { return list_value_fits(g.WLETRAMAPEAMENTO); }});
+  add_field(reader, 12, "Manter o Mapeamento? S/N..:", g.WMANTERMAPEAMENTO,
+            {.picture = "!", .when = G_F2NAO, .valid = [&] { return one_of(g.WMANTERMAPEAMENTO, "SN"); }});
+  add_field(reader, 13, "Nome do Compartilhamento..:", g.WCOMPARTILHAMENTO,
+            {.when = G_F2NAO, .valid = [&] { return list_value_fits(platform::trim_blanks(g.WCOMPARTILHAMENTO)); }});
+  add_field(reader, 14, "Diretorio Servidor.:", g.WDIR_SERVIDOR,
+            {.when = [] { return G_F2NAO() && C002(); },
+             .valid = [&] { return list_value_fits(platform::trim_blanks(g.WDIR_SERVIDOR)); }});
+  if (!dbf_edition()) {
+    add_field(reader, 16, "(P-Postgresql / M-MySql)....:", w.WW_TIPO_BD,
+              {.picture = "!", .when = G_F2NAO, .valid = [&] { return one_of(w.WW_TIPO_BD, "PM") && C003(); }});
+    add_field(reader, 17, "LocalHost ou IP do Servidor.:", w.WW_IP_BANCO_DADOS,
+              {.when = G_F2NAO,
+               .valid = [&] { return head_value_fits(w.WW_IP_BANCO_DADOS, &Globals::W_IP_BANCO_DADOS); }});
+    add_field(reader, 18, "Usuario do B.D..............:", w.WW_USER_ROOT_BD,
+              {.when = G_F2NAO,
+               .valid = [&] { return head_value_fits(w.WW_USER_ROOT_BD, &Globals::W_USER_ROOT_BD); }});
+    add_field(reader, 19, "Senha do Usuario do B.D.....:", w.WW_SENHA_ROOT_BD,
+              {.when = G_F2NAO,
+               .valid = [&] { return head_value_fits(w.WW_SENHA_ROOT_BD, &Globals::W_SENHA_ROOT_BD); },
+               .masked = true});
+    add_field(reader, 20, "Banco de Dados (DataBase)...:", w.WW_DATABASE_BD,
+              {.when = G_F2NAO,
+               .valid = [&] { return head_value_fits(w.WW_DATABASE_BD, &Globals::W_DATABASE_BD); }});
   }
-  leitor.read();
+  reader.read();
 }
 
 // The save step: the edit copies go back into the record, then the file is written.
-void save_form() {
+void save_form(const EditCopies& w) {
   auto& g = G();
-  if (!edicao_dbf()) {
-    const auto& w = WW();
+  if (!dbf_edition()) {
     g.W_TIPO_BD = w.WW_TIPO_BD;
     g.W_USER_ROOT_BD = w.WW_USER_ROOT_BD;
     g.W_SENHA_ROOT_BD = w.WW_SENHA_ROOT_BD;
@@ -155,51 +171,52 @@ void save_form() {
 
 }  // namespace
 
+EditCopies* running_edit_copies() { return running_copies; }
+
 bool CRIA_SIVRE_INI(std::string_view) {
   auto& g = G();
-  auto& w = WW();
-  bool gravou = false;
-  const platform::SavedRegion tela = con().save_all();
+  const std::optional<std::string> local = local_directory();
+  if (const char* refusal = local_directory_refusal(local)) {
+    G_ERRO(refusal);
+    return false;  // as Esc: nothing drawn, nothing written
+  }
+
+  bool written = false;
+  const platform::SavedRegion screen = con().save_all();
   con().set_cursor(true);
   G_TELA("Sivre - Modulo Chamador Sivre", "Sivre");
 
-  g.WDIR_SERVIDOR = brancos(40);
-  g.WDIRETORIO = diretorio_local();
+  g.WDIR_SERVIDOR = blanks(40);
+  g.WDIRETORIO = *local;
   g.W_SERVIDOR_OU_ESTACAO = "E";
-  g.W_IP_SERVIDOR = brancos(15);
+  g.W_IP_SERVIDOR = blanks(15);
   g.WLETRAMAPEAMENTO = "N";
-  g.WCOMPARTILHAMENTO = brancos(40);
+  g.WCOMPARTILHAMENTO = blanks(40);
   g.WMANTERMAPEAMENTO = "N";
 
-  if (edicao_dbf()) {
-    w = CopiasDeEdicao{};
-  } else {
-    w.WW_TIPO_BD = g.W_TIPO_BD;
-    w.WW_USER_ROOT_BD = g.W_USER_ROOT_BD;
-    w.WW_SENHA_ROOT_BD = g.W_SENHA_ROOT_BD;
-    w.WW_DATABASE_BD = g.W_DATABASE_BD;
-    w.WW_IP_BANCO_DADOS = g.W_IP_BANCO_DADOS;
+  EditCopies copies;
+  if (!dbf_edition()) {
+    copies.WW_TIPO_BD = g.W_TIPO_BD;
+    copies.WW_USER_ROOT_BD = g.W_USER_ROOT_BD;
+    copies.WW_SENHA_ROOT_BD = g.W_SENHA_ROOT_BD;
+    copies.WW_DATABASE_BD = g.W_DATABASE_BD;
+    copies.WW_IP_BANCO_DADOS = g.W_IP_BANCO_DADOS;
   }
+  const RunningCopies running(copies);
 
   for (;;) {
-    draw_and_read();
+    draw_and_read(copies);
     if (con().last_key() == platform::key::Esc) break;
     if (G_CONF("Confirma os Dados")) {
-      // The local directory is not typed, so nothing in the form can mend it.
-      if (!fits_in_list(platform::trim_blanks(g.WDIRETORIO))) {
-        G_ERRO(local_dir_refusal);
-        break;
-      }
-      save_form();
-      gravou = true;
+      save_form(copies);
+      written = true;
       break;
     }
   }
 
-  w = CopiasDeEdicao{};
   con().set_cursor(false);
-  con().restore_all(tela);
-  return gravou;
+  con().restore_all(screen);
+  return written;
 }
 
 bool C001() {
@@ -221,19 +238,19 @@ bool C002() {
 }
 
 bool C003() {
-  auto& w = WW();
-  if (platform::exact_equal(w.WW_TIPO_BD, G().W_TIPO_BD)) return true;
-  if (w.WW_TIPO_BD == "P") {
-    w.WW_IP_BANCO_DADOS = preenche(settings::IP_PADRAO_POSTGRESQL, 33);
-    w.WW_USER_ROOT_BD = preenche("postgres", 33);
-  } else if (w.WW_TIPO_BD == "M") {
-    w.WW_IP_BANCO_DADOS = preenche(preenche("localhost", 13), 33);
-    w.WW_USER_ROOT_BD = preenche("root", 33);
+  EditCopies* w = running_edit_copies();
+  if (!w || platform::exact_equal(w->WW_TIPO_BD, G().W_TIPO_BD)) return true;
+  if (w->WW_TIPO_BD == "P") {
+    w->WW_IP_BANCO_DADOS = pad_to_width(settings::IP_PADRAO_POSTGRESQL, 33);
+    w->WW_USER_ROOT_BD = pad_to_width("postgres", 33);
+  } else if (w->WW_TIPO_BD == "M") {
+    w->WW_IP_BANCO_DADOS = pad_to_width(pad_to_width("localhost", 13), 33);
+    w->WW_USER_ROOT_BD = pad_to_width("root", 33);
   } else {
     return true;
   }
-  w.WW_SENHA_ROOT_BD = preenche(settings::SENHA_PADRAO_BD, 20);
-  w.WW_DATABASE_BD = preenche("sivre", 33);
+  w->WW_SENHA_ROOT_BD = pad_to_width(settings::SENHA_PADRAO_BD, 20);
+  w->WW_DATABASE_BD = pad_to_width("sivre", 33);
   return true;
 }
 

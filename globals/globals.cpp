@@ -1,5 +1,7 @@
 #include "globals/globals.hpp"
 
+#include <utility>
+
 namespace sivre {
 
 Globals& G() {
@@ -9,6 +11,6 @@ Globals& G() {
 
 void reset_globals() { G() = Globals{}; }
 
-void end_program() { throw ProgramEnd{}; }
+void end_program(std::string last_line) { throw ProgramEnd{std::move(last_line)}; }
 
 }  // namespace sivre

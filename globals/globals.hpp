@@ -20,7 +20,8 @@ struct Globals {
   std::string W_USER_ROOT_BD;
   std::string W_SENHA_ROOT_BD;
   std::string W_DATABASE_BD;
-  // Carried values: passed from the file's list to the main program untouched.
+  // Carried values: the first three values of the file's list, passed to the main
+  // program untouched. Their three names are ours; no other program uses them.
   std::string W_VALOR_LEVADO_1;
   std::string W_VALOR_LEVADO_2;
   std::string W_VALOR_LEVADO_3;
@@ -52,10 +53,17 @@ Globals& G();
 // Back to the state before the start-up's first step (tests use it between cases).
 void reset_globals();
 
+// The edition flag's DBF value: the other edition's tag, no database head and no database rows.
+inline bool dbf_edition() { return G().V_DBF_OU_BD == "D"; }
+
 // Thrown by end_program; only main() catches it.
-struct ProgramEnd {};
+struct ProgramEnd {
+  // A line for the terminal once it has been given back (empty: none), so that the
+  // last screen keeps it as it keeps the text of a command that failed.
+  std::string last_line;
+};
 
 // The end of the program: no further step of any running routine is carried out.
-[[noreturn]] void end_program();
+[[noreturn]] void end_program(std::string last_line = {});
 
 }  // namespace sivre

@@ -1,5 +1,7 @@
 #include "launch/startup.hpp"
 
+#include <cstring>
+
 #include "build_settings.hpp"
 #include "config/startup_config.hpp"
 #include "globals/globals.hpp"
@@ -14,6 +16,15 @@ namespace sivre {
 
 using platform::con;
 
+namespace {
+
+// In the shell's own manner, with the system's reason.
+std::string cannot_run_text(const std::string& program, int error) {
+  return "sivre: cannot run " + program + ": " + std::strerror(error);
+}
+
+}  // namespace
+
 void set_platform_flags() {
   auto& g = G();
   g.VLINUX = true;
@@ -22,6 +33,14 @@ void set_platform_flags() {
   // The build letter: "D" gives the console variant, any other letter the Windows one.
   const char letter = settings::VARIANTE.empty() ? 'D' : platform::upper(settings::VARIANTE[0]);
   g.W_DOS_OU_WINDOWS = letter == 'D' ? "D" : "W";
+}
+
+void set_colour_set() {
+  auto& g = G();
+  g.VCOR_PADRAO = "w+/b,w+/3";
+  g.VCOR_MENU = "w+/3,w+/n";
+  g.VCOR_FMENU = "w+/n";
+  g.VCOR_STATUS = "w+/3";
 }
 
 void PREPARA_AMBIENTE() {
@@ -43,11 +62,7 @@ void MAIN() {
   con().clear();
   con().set_pos(0, 0);
 
-  g.VCOR_PADRAO = "w+/b,w+/3";
-  g.VCOR_MENU = "w+/3,w+/n";
-  g.VCOR_FMENU = "w+/n";
-  g.VCOR_STATUS = "w+/3";
-
+  set_colour_set();
   con().set_colour("\"W+/G+\"");
 
   PREPARA_AMBIENTE();
@@ -70,28 +85,36 @@ void MAIN() {
 
 std::string main_program_argument() {
   const auto& g = G();
-  const std::string_view token = g.V_DBF_OU_BD == "D" ? settings::CHAVE_ACESSO_DBF : settings::CHAVE_ACESSO_BD;
+  const std::string_view token = dbf_edition() ? settings::CHAVE_ACESSO_DBF : settings::CHAVE_ACESSO_BD;
   const std::string sep = "-=/";
-  std::string par(token);
-  par += sep + g.W_VALOR_LEVADO_1 + sep + g.W_VALOR_LEVADO_2 + sep + g.W_VALOR_LEVADO_3 + sep;
-  par += g.WDIRETORIO + sep + g.W_SERVIDOR_OU_ESTACAO + sep;
-  return par;
+  std::string argument(token);
+  argument += sep + g.W_VALOR_LEVADO_1 + sep + g.W_VALOR_LEVADO_2 + sep + g.W_VALOR_LEVADO_3 + sep;
+  argument += g.WDIRETORIO + sep + g.W_SERVIDOR_OU_ESTACAO + sep;
+  return argument;
 }
 
 void launch_main_program() {
   auto& g = G();
   const platform::SavedRegion screen = con().save_all();
   g.WPAR13 = main_program_argument();
+  // The shell tells when it cannot start the main program; when the shell itself
+  // cannot be started, the same kind of text is ours to write.
+  std::string program;
+  int status = 0;
   if (g.VLINUX) {
-    con().run_shell("./scolinux " + platform::shell_quote(g.WPAR13));
+    program = "./scolinux";
+    status = con().run_shell(program + " " + platform::shell_quote(g.WPAR13));
   } else {
+    program = g.W_ARQ_LOCAL;
     g.WCOMANDO = platform::shell_quote(g.W_ARQ_LOCAL) + " " + platform::shell_quote(g.WPAR13);
-    if (g.W_DOS_OU_WINDOWS == "D") con().run_shell(g.WCOMANDO);
+    if (g.W_DOS_OU_WINDOWS == "D") status = con().run_shell(g.WCOMANDO);
     else MYRUN(g.WCOMANDO, false);
     con().tone(900, 1);
   }
   con().restore_all(screen);
-  end_program();
+  // Written once the terminal is given back: the repaint after the run and the
+  // restored screen would cover it otherwise.
+  end_program(status < 0 ? cannot_run_text(program, -status) : std::string());
 }
 
 bool MYRUN(const std::string& CCOMANDO, bool W_ESPERA_EXECUTAR) {

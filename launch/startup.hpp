@@ -14,7 +14,9 @@ std::string main_program_argument();
 // The Windows variant's way of starting a command: hidden, through the command interpreter.
 bool MYRUN(const std::string& CCOMANDO, bool W_ESPERA_EXECUTAR);
 
-// Step 2: platform flags from the build settings.
+// The platform flags from the build settings, fixed once at the start.
 void set_platform_flags();
+// The colour set every screen routine selects its colours from.
+void set_colour_set();
 
 }  // namespace sivre

@@ -13,8 +13,8 @@ namespace sivre {
 using platform::con;
 
 namespace {
-const std::string kBlankRow(80, ' ');
-constexpr int kStatusRow = 24;
+const std::string blank_row(80, ' ');
+constexpr int status_row = 24;
 }  // namespace
 
 int error_start_column(std::size_t length) {
@@ -30,14 +30,14 @@ int message_start_column(std::string_view text) {
 }
 
 void G_ERRO(std::string_view W_ERRO1) {
-  const platform::SavedRegion W_ERRO3 = con().save(kStatusRow, 0, kStatusRow, 79);
+  const platform::SavedRegion W_ERRO3 = con().save(status_row, 0, status_row, 79);
   const std::string W_ERRO2 = con().colour();
   con().set_colour(G().VCOR_STATUS);
-  con().write_at(kStatusRow, 0, kBlankRow);
-  con().write_at(kStatusRow, error_start_column(W_ERRO1.size()), W_ERRO1);
+  con().write_at(status_row, 0, blank_row);
+  con().write_at(status_row, error_start_column(W_ERRO1.size()), W_ERRO1);
   con().tone(900, 10);
   con().inkey(4);
-  con().restore(kStatusRow, 0, kStatusRow, 79, W_ERRO3);
+  con().restore(status_row, 0, status_row, 79, W_ERRO3);
   con().set_colour(W_ERRO2);
   // The row the error covered goes back to the terminal now, not at the next wait.
   con().flush();
@@ -47,9 +47,9 @@ void G_MENS(std::string_view W_MENS1, bool WBEEP) {
   if (WBEEP) con().bell();
   const std::string W_MENS2 = con().colour();
   con().set_colour(G().VCOR_STATUS);
-  con().write_at(kStatusRow, 0, kBlankRow);
+  con().write_at(status_row, 0, blank_row);
   const int WWW_A = message_start_column(W_MENS1);
-  con().write_at(kStatusRow, WWW_A, W_MENS1);
+  con().write_at(status_row, WWW_A, W_MENS1);
   con().set_colour(W_MENS2);
   // The caller usually goes on working (a copy), so the message must be on the terminal now.
   con().flush();
@@ -58,13 +58,13 @@ void G_MENS(std::string_view W_MENS1, bool WBEEP) {
 void G_CENTRA(std::string_view W_CENT1) {
   const int W_CENT2 = error_start_column(W_CENT1.size());
   con().set_colour(G().VCOR_STATUS);
-  con().write_at(kStatusRow, 0, kBlankRow);
-  con().write_at(kStatusRow, W_CENT2, W_CENT1);
+  con().write_at(status_row, 0, blank_row);
+  con().write_at(status_row, W_CENT2, W_CENT1);
   con().set_colour(G().VCOR_PADRAO);
 }
 
 bool G_CONF(std::string_view W_CONF1) {
-  const platform::SavedRegion W_CONF4 = con().save(kStatusRow, 0, kStatusRow, 79);
+  const platform::SavedRegion W_CONF4 = con().save(status_row, 0, status_row, 79);
   G_CENTRA(std::string(W_CONF1) + " ? (S/N)");
   con().tone(900, 5);
   std::string W_CONF2 = " ";
@@ -80,14 +80,14 @@ bool G_CONF(std::string_view W_CONF1) {
     if (code == platform::key::Esc) W_CONF2 = "N";
   }
   const bool W_CONF3 = W_CONF2 == "S";
-  con().restore(kStatusRow, 0, kStatusRow, 79, W_CONF4);
+  con().restore(status_row, 0, status_row, 79, W_CONF4);
   con().flush();
   return W_CONF3;
 }
 
 std::string G_MESS(std::string_view W_MESS1) {
   con().set_colour(G().VCOR_PADRAO);
-  con().write_at(23, 0, kBlankRow);
+  con().write_at(23, 0, blank_row);
   con().write_at(23, 0, W_MESS1);
   con().set_colour(G().VCOR_MENU);
   return std::string(W_MESS1);

@@ -8,13 +8,14 @@
 #include "build_settings.hpp"
 #include "config/crypto.hpp"
 #include "globals/globals.hpp"
-#include "platform/terminal/console.hpp"
+#include "platform/base/text.hpp"
 #include "platform/files/files.hpp"
 #include "platform/process/shell.hpp"
-#include "platform/base/text.hpp"
+#include "platform/terminal/console.hpp"
 #include "screen/status.hpp"
 #include "update/file_data.hpp"
 #include "update/refresh.hpp"
+#include "update/server_copy.hpp"
 
 namespace sivre {
 namespace {
@@ -22,25 +23,23 @@ namespace {
 namespace fs = platform::fs;
 using platform::con;
 
-const char* const kMarcador = "__inicio_atualizacao.ini";
+const char* const kStartMarker = "__inicio_atualizacao.ini";
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-void normaliza(std::string& dir, const std::string& sep) {
+void normalise(std::string& dir, const std::string& separator) {
   dir = platform::trim_blanks(dir);
-  if (dir.empty() || dir.substr(dir.size() - 1) != sep) dir += sep;
+  if (dir.empty() || dir.substr(dir.size() - 1) != separator) dir += separator;
 }
 
 // The marker's plain text: the date as eight digits, "__", the time "hh:mm:ss".
-std::string texto_do_marcador() {
-  const platform::Date hoje = con().clock().today();
-  const std::string hora = con().clock().time_of_day();
-  char data[16];
-  std::snprintf(data, sizeof data, "%04d%02d%02d", hoje.year % 10000, hoje.month % 100, hoje.day % 100);
-  return data + std::string("__") + hora;
+std::string marker_text() {
+  const platform::Date today = con().clock().today();
+  const std::string time = con().clock().time_of_day();
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", today.year % 10000, today.month % 100, today.day % 100);
+  return date + std::string("__") + time;
 }
 
-void passos_do_servidor() {
+void server_steps() {
   auto& g = G();
   if (!fs::exists(g.W_ARQ_LOCAL)) {
     G_ERRO("Nao Achou o Arquivo " + quoted(g.W_ARQ_LOCAL) + " para Executar");
@@ -49,10 +48,10 @@ void passos_do_servidor() {
   if (!fs::exists("atualiza.exe")) return;
   if (!G_CONF("Existe Versao para Ser Atualizada, Deseja Atualizar")) return;
 
-  if (fs::exists(kMarcador)) fs::remove(kMarcador);
+  if (fs::exists(kStartMarker)) fs::remove(kStartMarker);
   // Without its marker the run's outcome cannot be told, so the package must stay.
-  const bool marcador_gravado =
-      fs::write_whole(kMarcador, CRIPTOGRAFAR(texto_do_marcador(), settings::CHAVE_CRIPTOGRAFIA));
+  const bool marker_written =
+      fs::write_whole(kStartMarker, CRIPTOGRAFAR(marker_text(), settings::CHAVE_CRIPTOGRAFIA));
 
   if (g.W_DOS_OU_WINDOWS == "D") {
     // The build refuses tokens that a double-quoted word could not carry as written.
@@ -64,7 +63,7 @@ void passos_do_servidor() {
   }
   con().tone(900, 1);
 
-  if (!marcador_gravado || fs::exists(kMarcador)) {
+  if (!marker_written || fs::exists(kStartMarker)) {
     G_ERRO("Atualizacao Nao Foi Concluida");
   } else {
     G_APAGAR("atualiza.exe");
@@ -73,7 +72,7 @@ void passos_do_servidor() {
   }
 }
 
-void passos_da_estacao() {
+void station_steps() {
   auto& g = G();
   std::optional<std::int64_t> W_TAM_LOCAL, W_TAM_SERVIDOR;
   std::optional<platform::Date> WDATAESTACAO, WDATASERVIDOR;
@@ -93,10 +92,7 @@ void passos_da_estacao() {
     con().run_shell("net use " + platform::shell_quote(WDRIVE) + " " + platform::shell_quote(W_SERV_DADOS) +
                     " >/dev/null");
   }
-  if (!fs::exists(g.W_ARQ_SERVIDOR)) {
-    G_ERRO("Nao Achou no Servidor " + quoted(g.W_ARQ_SERVIDOR));
-    end_program();
-  }
+  end_unless_on_server(g.W_ARQ_SERVIDOR);
   DADOS_DO_ARQUIVO(g.W_ARQ_SERVIDOR, W_TAM_SERVIDOR, WDATASERVIDOR, WHORASERVIDOR);
   g.W_TOTAL_BYTES = W_TAM_SERVIDOR.value_or(0);
 
@@ -104,33 +100,20 @@ void passos_da_estacao() {
       files_differ(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
     WATUAL = "S";
 
-  if (WATUAL == "S") {
-    G_MENS("Espere, Atualizando " + quoted(g.W_SIVRECON));
-    con().flush();  // seen while the copy runs
-    if (fs::exists(g.W_ARQ_LOCAL)) fs::remove(g.W_ARQ_LOCAL);
-    if (fs::exists(g.W_ARQ_LOCAL)) {
-      G_ERRO("Nao Conseguiu Atualizar, reinicie o computador e tente novamente");
-      end_program();
-    }
-    const std::int64_t WBYTES = fs::copy(g.W_ARQ_SERVIDOR, g.W_ARQ_LOCAL);
-    if (WBYTES != g.W_TOTAL_BYTES || WBYTES == 0) {
-      G_ERRO("Erro Ao Copiar o Arquivo " + quoted(g.W_ARQ_SERVIDOR));
-      if (fs::exists(g.W_ARQ_LOCAL)) fs::remove(g.W_ARQ_LOCAL);
-      end_program();
-    }
-  }
+  // The main program has no staging copy: the new one takes the local file's place.
+  if (WATUAL == "S") copy_from_server(g.W_SIVRECON, g.W_ARQ_SERVIDOR, g.W_ARQ_LOCAL, g.W_TOTAL_BYTES);
 
   ATUALIZA_SIVRED_EXE();
   ATUALIZA_SIVREW_EXE();
-  for (const char* modulo : {"sfis", "siex", "spro", "sfol"}) ATUALIZA_SIVREFIS_ETC_EXE(modulo);
+  for (const char* module : {"sfis", "siex", "spro", "sfol"}) ATUALIZA_SIVREFIS_ETC_EXE(module);
 }
 
 }  // namespace
 
 void ATUALIZA_SIVRECON_E_SIVREWIN() {
   auto& g = G();
-  normaliza(g.WDIRETORIO, g.W_BARRA_LINUX_WIN);
-  normaliza(g.WDIR_SERVIDOR, g.W_BARRA_LINUX_WIN);
+  normalise(g.WDIRETORIO, g.W_BARRA_LINUX_WIN);
+  normalise(g.WDIR_SERVIDOR, g.W_BARRA_LINUX_WIN);
 
   if (g.VLINUX) g.W_SIVRECON = "scolinux";
   else if (g.W_DOS_OU_WINDOWS == "D") g.W_SIVRECON = "sivrecon.exe";
@@ -138,8 +121,8 @@ void ATUALIZA_SIVRECON_E_SIVREWIN() {
   g.W_ARQ_LOCAL = g.WDIRETORIO + g.W_SIVRECON;
   g.W_ARQ_SERVIDOR = g.WLETRAMAPEAMENTO + ":" + g.WDIR_SERVIDOR + g.W_SIVRECON;
 
-  if (g.W_SERVIDOR_OU_ESTACAO == "S") passos_do_servidor();
-  else if (g.W_SERVIDOR_OU_ESTACAO == "E") passos_da_estacao();
+  if (g.W_SERVIDOR_OU_ESTACAO == "S") server_steps();
+  else if (g.W_SERVIDOR_OU_ESTACAO == "E") station_steps();
 
   G_MENS(" ");
 }

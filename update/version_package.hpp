@@ -23,8 +23,16 @@ bool TRAVAR_ARQ_USUARIO_ESTACOES();
 bool OBTER_CAMPOS_SIVREATUAL(const std::string& W_SIVRETUAL_INI, std::string& W_VE79790_DOS,
                              std::string& W_VER79790_SVR, std::string& W_ATUALIZA_EXE, std::string& W_SIVRE_VER);
 
-// The station lock that FAZ_ATUALIZACAO_DE_VERSAO asks; tests put their own in its place.
-using StationLock = bool (*)();
+// The station lock that FAZ_ATUALIZACAO_DE_VERSAO asks before it takes a package;
+// the default is TRAVAR_ARQ_USUARIO_ESTACOES.
+class StationLock {
+ public:
+  virtual ~StationLock() = default;
+  virtual bool lock() { return TRAVAR_ARQ_USUARIO_ESTACOES(); }
+};
+// The lock in force: the installed one, else the default.
 StationLock& station_lock();
+// A test plugs in with install_station_lock(&its_lock); nullptr puts the default back.
+void install_station_lock(StationLock* lock);
 
 }  // namespace sivre

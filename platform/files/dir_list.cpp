@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/files/files.hpp"
+#include "platform/files/handles.hpp"
 
 namespace platform::fs {
 
@@ -15,9 +16,9 @@ std::vector<DirEntry> list(const std::string& mask) {
   std::string pattern = slash == std::string::npos ? mask : mask.substr(slash + 1);
   if (pattern.empty()) pattern = "*";
 
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return out;
-  while (const dirent* e = ::readdir(d)) {
+  const DirGuard d(::opendir(dir.empty() ? "." : dir.c_str()));
+  if (!d.ok()) return out;
+  while (const dirent* e = ::readdir(d.get())) {
     if (::fnmatch(pattern.c_str(), e->d_name, FNM_PERIOD) != 0) continue;
     const std::string path = dir + e->d_name;
     struct stat st {};
@@ -32,7 +33,6 @@ std::vector<DirEntry> list(const std::string& mask) {
     entry.mode = st.st_mode;
     out.push_back(std::move(entry));
   }
-  ::closedir(d);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "platform/files/files.hpp"
+#include "platform/files/handles.hpp"
 
 namespace platform::fs {
 namespace {
@@ -67,25 +68,18 @@ std::size_t write_batch(int fd, const Batch& b, std::int64_t& room, bool& short_
 
 std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
   if (names_nothing(from) || names_nothing(to)) return 0;
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return 0;
   struct stat src {};
+  // A FIFO would hold the copy until some writer came, a device would fill the disk.
+  const FdGuard in = open_regular(from, src);
+  if (!in.ok()) return 0;
   struct stat dst {};
-  if (::fstat(in, &src) != 0 || S_ISDIR(src.st_mode) ||
-      // Truncating the target would destroy the source itself.
-      (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)) {
-    ::close(in);
-    return 0;
-  }
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (out < 0) {
-    ::close(in);
-    return 0;
-  }
-  ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Truncating the target would destroy the source itself.
+  if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return 0;
+  FdGuard out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (!out.ok()) return 0;
+  ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  std::int64_t room = -1;
-  if (FaultSeam* s = fault_seam()) room = s->copy_room(to);
+  std::int64_t room = fault_seam().copy_room(to);
 
   auto batch = std::make_unique<Batch>();
   std::int64_t written = 0;
@@ -96,7 +90,7 @@ std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
     // of the read possibly shorter), as many 512-byte reads would have.
     while (batch->blocks < kBlocksPerWrite) {
       const std::size_t start = batch->used();
-      const ssize_t n = read_some(in, batch->data + start, (kBlocksPerWrite - batch->blocks) * kBlock);
+      const ssize_t n = read_some(in.get(), batch->data + start, (kBlocksPerWrite - batch->blocks) * kBlock);
       if (n <= 0) {
         end = true;
         break;
@@ -105,18 +99,15 @@ std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
       for (std::size_t at = start; at < stop && batch->blocks < kBlocksPerWrite; at += kBlock)
         batch->ends[batch->blocks++] = std::min(at + kBlock, stop);
     }
-    written += static_cast<std::int64_t>(write_batch(out, *batch, room, short_write));
+    written += static_cast<std::int64_t>(write_batch(out.get(), *batch, room, short_write));
   }
-  ::close(in);
 
   // Executables must stay executable, as cp would make them: the source's permission
   // bits less the umask; set-id bits are not carried over.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(out, src.st_mode & 0777 & ~mask);
-  bool flushed = sync == Sync::no || ::fsync(out) == 0;
+  ::fchmod(out.get(), src.st_mode & 0777 & ~current_umask());
+  bool flushed = sync == Sync::no || ::fsync(out.get()) == 0;
   // A failed flush or close (a network disk reports late) means the bytes may not be there.
-  flushed = ::close(out) == 0 && flushed;
+  flushed = out.close() && flushed;
   // The time goes on after the close: some file systems stamp a file when it is closed.
   const timespec times[2] = {{0, UTIME_OMIT}, {src.st_mtim.tv_sec, 0}};
   ::utimensat(AT_FDCWD, to.c_str(), times, 0);

@@ -1,5 +1,6 @@
 #include "platform/files/files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -7,53 +8,69 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/files/handles.hpp"
+
 namespace platform::fs {
 
 namespace {
-FaultSeam* seam = nullptr;
+FaultSeam* installed_seam = nullptr;
 }  // namespace
 
-void set_fault_seam(FaultSeam* s) { seam = s; }
-FaultSeam* fault_seam() { return seam; }
+FaultSeam& fault_seam() {
+  static FaultSeam no_faults;
+  return installed_seam ? *installed_seam : no_faults;
+}
+
+void install_fault_seam(FaultSeam* seam) { installed_seam = seam; }
 
 bool exists(const std::string& path) {
   struct stat st {};
   const bool found =
       !path.empty() && !names_nothing(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-  if (seam) seam->after_exists(path, found);
+  fault_seam().after_exists(path, found);
   return found;
 }
 
 bool remove(const std::string& path) {
-  if (names_nothing(path) || (seam && seam->fail_remove(path))) return false;
+  if (names_nothing(path) || fault_seam().fail_remove(path)) return false;
   return ::unlink(path.c_str()) == 0;
 }
 
 bool rename(const std::string& from, const std::string& to) {
-  if (names_nothing(from) || names_nothing(to) || (seam && seam->fail_rename(from, to))) return false;
+  if (names_nothing(from) || names_nothing(to) || fault_seam().fail_rename(from, to)) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+FdGuard open_regular(const std::string& path, struct stat& st) {
+  // Looked at before the open, so that no device is ever opened; and after it,
+  // in case the name was given to another entry in between.
+  if (names_nothing(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FdGuard(-1);
+  FdGuard fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FdGuard(-1);
+  return fd;
+}
+
 std::string read_whole(const std::string& path) {
+  struct stat st {};
+  const FdGuard fd = open_regular(path, st);
+  if (!fd.ok() || st.st_size > kMaxWholeFile) return std::string();
   std::string out;
-  if (names_nothing(path)) return out;
-  // Without O_NONBLOCK a FIFO under the name would hold the program at its start
-  // until some writer came; unreadable, it reads as empty. Regular files ignore it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return out;
+  out.reserve(static_cast<std::size_t>(st.st_size));
   char buf[8192];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+  // One byte past the bound is enough to tell a file that grew beyond it.
+  constexpr std::size_t limit = static_cast<std::size_t>(kMaxWholeFile) + 1;
+  while (out.size() < limit) {
+    const ssize_t n = ::read(fd.get(), buf, std::min(sizeof buf, limit - out.size()));
     if (n > 0) {
       out.append(buf, static_cast<std::size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      if (n < 0) out.clear();  // a file read halfway is no file at all
+      if (n < 0) return std::string();  // a file read halfway is no file at all
       break;
     }
   }
-  ::close(fd);
+  if (out.size() > static_cast<std::size_t>(kMaxWholeFile)) return std::string();
   return out;
 }
 
@@ -70,39 +87,38 @@ bool write_all(int fd, std::string_view bytes) {
 }
 }  // namespace
 
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 bool write_whole(const std::string& path, std::string_view bytes) {
   if (names_nothing(path)) return false;
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::string tmp = (slash == std::string::npos ? std::string() : dir) + ".sivre-XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
+  FdGuard fd(::mkstemp(tmp.data()));
+  if (!fd.ok()) return false;
+  bool ok = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   struct stat st {};
   // A replaced file keeps its permissions; a new one gets the usual ones.
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~[] {
-    const mode_t m = ::umask(0);
-    ::umask(m);
-    return m;
-  }();
-  ::fchmod(fd, mode);
-  ok = (::close(fd) == 0) && ok;
+  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~current_umask();
+  ::fchmod(fd.get(), mode);
+  ok = fd.close() && ok;
   if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-      ::fsync(dfd);
-      ::close(dfd);
-    }
+    const FdGuard dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir_fd.ok()) ::fsync(dir_fd.get());
     return true;
   }
   ::unlink(tmp.c_str());
   return false;
 }
 
-std::string current_dir() {
+std::optional<std::string> current_dir() {
   char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf)) return buf;
-  return std::string();
+  if (::getcwd(buf, sizeof buf) && buf[0] == '/') return std::string(buf);
+  return std::nullopt;
 }
 
 }  // namespace platform::fs

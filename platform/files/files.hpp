@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,14 +18,20 @@ bool exists(const std::string& path);
 bool remove(const std::string& path);
 // Replaces an existing target.
 bool rename(const std::string& from, const std::string& to);
-// The whole file as bytes; empty when it is missing, unreadable or empty.
+// The whole file as bytes; empty when it is missing, unreadable or empty, when it
+// is no regular file (a device, a FIFO, a socket, a directory) and when it holds
+// more than kMaxWholeFile bytes, so that no file can hold the program or its memory.
 std::string read_whole(const std::string& path);
+// The files read whole are a few hundred bytes; a file far beyond that is no
+// file of this program's, and reading it would only take memory.
+inline constexpr std::int64_t kMaxWholeFile = std::int64_t{16} << 20;
 // Replaces the file's content with these bytes through a temporary file in the
 // same directory, flushed and renamed into place, so a failed write never leaves
 // a partial file under the name. True when every byte reached the disk.
 bool write_whole(const std::string& path, std::string_view bytes);
-// The process's current directory, absolute.
-std::string current_dir();
+// The process's current directory, absolute; none when the system cannot name it
+// (removed meanwhile, deeper than PATH_MAX, outside the process's root).
+std::optional<std::string> current_dir();
 
 // One entry of a directory listing: the name without its directory, and the
 // size and local modification date and "hh:mm:ss" time of what it names.
@@ -44,13 +51,14 @@ std::vector<DirEntry> list(const std::string& mask);
 
 enum class Sync { no, yes };
 // Copies in blocks of 512 bytes and gives the number of bytes written: 0 when the
-// source cannot be opened or the target created; it stops at the first empty read
-// or short write. The target gets the source's permission bits and, to the whole
-// second, its modification time. Sync::yes flushes the target to disk first.
+// source is no regular file or cannot be opened (no target is made then) or the
+// target cannot be created; it stops at the first empty read or short write. The
+// target gets the source's permission bits and, to the whole second, its
+// modification time. Sync::yes flushes the target to disk first.
 std::int64_t copy(const std::string& from, const std::string& to, Sync sync = Sync::no);
 
-// Lets tests make the file operations fail as a full disk, a stubborn file or a
-// racing process would. The program installs none.
+// Where the file operations can be made to fail as a full disk, a stubborn file
+// or a racing process would. The default fails nothing; the program installs none.
 class FaultSeam {
  public:
   virtual ~FaultSeam() = default;
@@ -61,7 +69,9 @@ class FaultSeam {
   // Bytes that the target of a copy can still take; negative: no limit.
   virtual std::int64_t copy_room(const std::string& /*to*/) { return -1; }
 };
-void set_fault_seam(FaultSeam* seam);
-FaultSeam* fault_seam();
+// The seam in force: the installed one, else the default.
+FaultSeam& fault_seam();
+// A test plugs in with install_fault_seam(&its_seam); nullptr puts the default back.
+void install_fault_seam(FaultSeam* seam);
 
 }  // namespace platform::fs

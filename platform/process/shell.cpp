@@ -10,43 +10,83 @@ extern char** environ;
 
 namespace platform {
 
+namespace {
+
+// A signal ignored for as long as the guard lives, then set back as it was.
+class SignalIgnored {
+ public:
+  explicit SignalIgnored(int sig) : sig_(sig) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(sig_, &ignore, &old_);
+  }
+  ~SignalIgnored() { sigaction(sig_, &old_, nullptr); }
+  SignalIgnored(const SignalIgnored&) = delete;
+  SignalIgnored& operator=(const SignalIgnored&) = delete;
+
+ private:
+  int sig_;
+  struct sigaction old_ {};
+};
+
+// A signal blocked for as long as the guard lives; the mask from before is put back.
+class SignalBlocked {
+ public:
+  explicit SignalBlocked(int sig) {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old_);
+  }
+  ~SignalBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalBlocked(const SignalBlocked&) = delete;
+  SignalBlocked& operator=(const SignalBlocked&) = delete;
+  const sigset_t& old_mask() const { return old_; }
+
+ private:
+  sigset_t old_;
+};
+
+// Spawn attributes, destroyed with the guard.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { posix_spawnattr_init(&attr_); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
+
+}  // namespace
+
 int PosixShell::run(const std::string& command) {
   // As system(3): the child gets the keyboard's signals, the waiting parent ignores them.
-  struct sigaction ignore {}, old_int{}, old_quit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &old_int);
-  sigaction(SIGQUIT, &ignore, &old_quit);
-  sigset_t block, old_mask;
-  sigemptyset(&block);
-  sigaddset(&block, SIGCHLD);
-  sigprocmask(SIG_BLOCK, &block, &old_mask);
+  const SignalIgnored no_int(SIGINT);
+  const SignalIgnored no_quit(SIGQUIT);
+  const SignalBlocked no_chld(SIGCHLD);
 
   // posix_spawn, as system(3) does: no copy of the program's memory for a child that execs at once.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
+  SpawnAttributes attr;
   sigset_t defaults;
   sigemptyset(&defaults);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGPIPE, SIGCHLD}) sigaddset(&defaults, sig);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &old_mask);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  posix_spawnattr_setsigdefault(attr.get(), &defaults);
+  posix_spawnattr_setsigmask(attr.get(), &no_chld.old_mask());
+  posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
                         nullptr};
-  int status = -1;
   pid_t pid = -1;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, &attr, argv, environ) == 0) {
-    while (waitpid(pid, &status, 0) == -1) {
-      if (errno != EINTR) {
-        status = -1;
-        break;
-      }
-    }
+  if (const int error = posix_spawn(&pid, "/bin/sh", nullptr, attr.get(), argv, environ); error != 0)
+    return -error;
+  int status = 0;
+  while (waitpid(pid, &status, 0) == -1) {
+    // ECHILD: the program was started with SIGCHLD ignored, so the system kept no status.
+    if (errno != EINTR) return 0;
   }
-  posix_spawnattr_destroy(&attr);
-  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  sigaction(SIGINT, &old_int, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
   return status;
 }
 

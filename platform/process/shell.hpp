@@ -3,11 +3,13 @@
 
 namespace platform {
 
-// Runs a command line through the system shell and waits for it.
+// Runs a command line through the system shell and waits for it. A test hands
+// its own runner (a recording one) to the Console's constructor.
 class ShellRunner {
  public:
   virtual ~ShellRunner() = default;
-  // The wait status of the shell, as waitpid gives it (-1 when it could not start).
+  // The wait status of the shell, as waitpid gives it. Negative when the shell could
+  // not be started: minus the system's error number (E2BIG, ENOENT, ...).
   virtual int run(const std::string& command) = 0;
 };
 

@@ -9,6 +9,29 @@
 
 namespace platform {
 
+namespace {
+
+// "/dev/null" opened for the standard streams; the descriptor of its own is closed
+// with the guard, so the command inherits only the three streams.
+class NullDevice {
+ public:
+  NullDevice() : fd_(open("/dev/null", O_RDWR)) {}
+  ~NullDevice() {
+    if (fd_ > 2) close(fd_);
+  }
+  NullDevice(const NullDevice&) = delete;
+  NullDevice& operator=(const NullDevice&) = delete;
+  void take_standard_streams() const {
+    if (fd_ < 0) return;
+    for (int stream : {0, 1, 2}) dup2(fd_, stream);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
 int ScriptShell::Run(const std::string& command, int window_style, bool wait) {
   // "%comspec% /c X": the interpreter is ours, so X goes to the POSIX shell.
   // The rest is passed on untouched: a '%' in a value must not be expanded here.
@@ -24,13 +47,8 @@ int ScriptShell::Run(const std::string& command, int window_style, bool wait) {
     for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGPIPE}) std::signal(sig, SIG_DFL);
     if (window_style == 0) {
       setsid();  // no controlling terminal: a hidden window
-      const int null_fd = open("/dev/null", O_RDWR);
-      if (null_fd >= 0) {
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        if (null_fd > 2) close(null_fd);
-      }
+      const NullDevice null_device;
+      null_device.take_standard_streams();
     }
     execl("/bin/sh", "sh", "-c", payload.c_str(), static_cast<char*>(nullptr));
     _exit(127);

@@ -5,10 +5,11 @@
 
 #include "build_settings.hpp"
 #include "config/config_file.hpp"
+#include "config/config_fixture.hpp"
 #include "config/crypto.hpp"
 #include "globals/globals.hpp"
 #include "platform/files/files.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 using config_test::blanks;
 using config_test::head_bd;
@@ -56,7 +57,7 @@ class ConfigFile : public ::testing::Test {
     g.WMANTERMAPEAMENTO = "N";
   }
 
-  config_test::InTempDir dir;
+  testing_support::TempDir dir;
 };
 
 TEST_F(ConfigFile, TextOfAKnownRecordCharacterByCharacter) {
@@ -304,8 +305,9 @@ TEST_F(ConfigFile, AByte26AtTheEndOfTheFileIsPartOfTheText) {
 
 // A failed write leaves an existing file whole rather than deleting it first.
 TEST_F(ConfigFile, AFailedWriteKeepsTheOldFile) {
-  config_test::ReadOnlyLater ro(dir.dir() / "ro");
-  if (!ro.usable()) GTEST_SKIP() << "no read-only directory can be had here";
+  testing_support::SmallDisk ro(dir.dir() / "ro");
+  if (!ro.can_be_read_only()) GTEST_SKIP() << "no read-only directory can be had here";
+  std::filesystem::current_path(ro.path());
   write_plain(head_bd("M", "old", "", "", "") + std::string(20, '_'));
   const std::string before = platform::fs::read_whole("sivre.ini");
   ASSERT_TRUE(ro.make_read_only());

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "build_settings.hpp"
-#include "config/temp_dir.hpp"
+#include "config/config_fixture.hpp"
 #include "globals/globals.hpp"
 #include "launch/startup.hpp"
-#include "platform/terminal/console.hpp"
 #include "platform/files/files.hpp"
+#include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
-#include "screen/shown_screen.hpp"
+#include "support/temp_dir.hpp"
+#include "support/test_console.hpp"
 
 namespace key = platform::key;
 using config_test::blanks;
@@ -45,9 +46,9 @@ std::string row_of(const ScreenModel& m, int r, int col = 0, int len = 80) {
 class Form : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The start-up as far as the configuration step, with its blanked database values.
-    sivre::set_platform_flags();
-    screen_tests::set_colour_set();
+    // The start-up as far as the configuration step, with its blanked database values,
+    // in the database edition whatever the build's.
+    G().V_DBF_OU_BD = "B";
     s.console.set_colour("\"W+/G+\"");
     sivre::PREPARA_AMBIENTE();
     auto& g = G();
@@ -61,9 +62,9 @@ class Form : public ::testing::Test {
   // Keys typed at a moment of the fake clock (typed ahead when it is not later than the wait).
   void press(const std::vector<K>& keys, std::int64_t at_ms = 0) {
     for (const auto& k : keys) {
-      if (const int* code = std::get_if<int>(&k)) s.t.keys.type(*code, at_ms);
+      if (const int* code = std::get_if<int>(&k)) s.keys.type(*code, at_ms);
       else
-        for (unsigned char c : std::get<std::string>(k)) s.t.keys.type(c, at_ms);
+        for (unsigned char c : std::get<std::string>(k)) s.keys.type(c, at_ms);
     }
   }
 
@@ -77,13 +78,13 @@ class Form : public ::testing::Test {
   // The screens the terminal was shown while the cursor waited in a field at (row, col).
   std::vector<const ScreenModel*> waits_at(int row, int col) {
     std::vector<const ScreenModel*> out;
-    for (const auto& m : s.backend.shown)
+    for (const auto& m : s.backend.screens)
       if (m.cursor_visible() && m.cursor_row() == row && m.cursor_col() == col) out.push_back(&m);
     return out;
   }
   int shown_with(int row, const std::string& text) {
     int n = 0;
-    for (const auto& m : s.backend.shown)
+    for (const auto& m : s.backend.screens)
       if (row_of(m, row).find(text) != std::string::npos) ++n;
     return n;
   }
@@ -94,12 +95,12 @@ class Form : public ::testing::Test {
            "__" + keep + "__";
   }
 
-  config_test::InTempDir dir;
-  screen_tests::ShownScreen s;
+  testing_support::TempDir dir;
+  testing_support::TestConsole s;
 };
 
 TEST_F(Form, StationRoadWritesTheTypedValuesAndTheDefaultsOfTheType) {
-  screen_tests::fill_screen(s.console, '.');
+  testing_support::fill_screen(s.console, '.');
   const auto before = s.console.save_all();
   press({std::string("e"),                  // kind: fills, moves on
          std::string("10.0.0.5"), key::Enter, std::string("f"), std::string("s"),
@@ -202,7 +203,7 @@ TEST_F(Form, BlankTypeHoldsTheCursorSilentlyUntilPOrM) {
   press({key::Up, key::ShiftTab, key::Down, key::Tab, key::Enter, key::PgDn, key::PgUp, key::CtrlHome, key::Esc});
   EXPECT_FALSE(run());
   EXPECT_EQ(waits_at(16, 35).size(), 9u);  // every key was read in the type field
-  EXPECT_EQ(shown_with(24, "ESC-Volta"), static_cast<int>(s.backend.shown.size()));
+  EXPECT_EQ(shown_with(24, "ESC-Volta"), static_cast<int>(s.backend.screens.size()));
   EXPECT_FALSE(platform::fs::exists("sivre.ini"));
 }
 
@@ -325,7 +326,7 @@ TEST_F(Form, DbfEditionHasNoDatabaseRowsAndTheFifthPushedEnterEndsTheReading) {
   EXPECT_TRUE(run());
   ASSERT_EQ(shown_with(24, kConfirm), 1);
   const ScreenModel* question = nullptr;
-  for (const auto& m : s.backend.shown)
+  for (const auto& m : s.backend.screens)
     if (row_of(m, 24).find(kConfirm) != std::string::npos) question = &m;
   EXPECT_EQ(row_of(*question, 4, 63, 15), "Versao para DBF");
   for (int r = 16; r <= 20; ++r) EXPECT_EQ(row_of(*question, r, 1, 78), blanks(78)) << r;
@@ -356,7 +357,7 @@ TEST_P(Refused, WithAMessageAndTheCursorKept) {
   EXPECT_EQ(shown_with(24, c.message), 1);
   // The wait that read Esc: still in the field, with what was typed.
   const ScreenModel* last = nullptr;
-  for (const auto& m : s.backend.shown)
+  for (const auto& m : s.backend.screens)
     if (m.cursor_visible()) last = &m;
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(last->cursor_row(), c.row);
@@ -397,17 +398,69 @@ TEST_F(Form, RefusedValueCanBeMendedInPlaceAndSaved) {
   EXPECT_EQ(read_plain(), head_bd(" ", "", "", "", "") + list("E", "1.2.3.4", "N", "", "", "N"));
 }
 
-TEST_F(Form, LocalDirectoryThatTheFileCannotHoldIsReportedAndNothingIsWritten) {
-  const auto bad = dir.dir() / "inst__a";
-  std::filesystem::create_directory(bad);
-  ASSERT_EQ(::chdir(bad.c_str()), 0);
-  press({key::PgDn, std::string("s"), std::string(" ")});
-  const bool written = run();
-  const bool file = platform::fs::exists("sivre.ini");
-  ASSERT_EQ(::chdir(dir.dir().c_str()), 0);
-  EXPECT_FALSE(written);
-  EXPECT_FALSE(file);
-  EXPECT_EQ(shown_with(24, "Diretorio Local com \"__\" nao pode ser gravado"), 1);
+// The local directory is not typed, so nothing in the form could mend it: it is
+// told at the opening, before anything of the form is drawn, and the form is left as by Esc.
+TEST_F(Form, LocalDirectoryThatCannotBeOfferedIsToldBeforeTheFormIsDrawn) {
+  struct Case {
+    const char* name;
+    const char* directory;
+    bool removed;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"two underscores", "inst__a", false, "Diretorio Local com \"__\" nao pode ser gravado"},
+           {"removed meanwhile", "gone", true, "Nao foi possivel obter o nome do Diretorio Local"},
+       }) {
+    SCOPED_TRACE(c.name);
+    s.backend.screens.clear();
+    testing_support::fill_screen(s.console, '.');
+    const auto before = s.console.save_all();
+    const auto where = dir.dir() / c.directory;
+    std::filesystem::create_directory(where);
+    ASSERT_EQ(::chdir(where.c_str()), 0);
+    if (c.removed) std::filesystem::remove(where);
+    // A server road would copy the local directory into the server directory: it never starts.
+    press({std::string(" "), std::string("s")});
+    const bool written = run();
+    const bool file = platform::fs::exists("sivre.ini");
+    ASSERT_EQ(::chdir(dir.dir().c_str()), 0);
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(file);
+    EXPECT_EQ(s.keys.remaining(), 1u);  // the message took one key, the form none
+    EXPECT_EQ(shown_with(24, c.message), 1);
+    for (const auto& m : s.backend.screens) {
+      EXPECT_EQ(row_of(m, 2, 24, 29), std::string(29, '.'));  // no title
+      EXPECT_EQ(row_of(m, 9, 0, 80), std::string(80, '.'));  // no field
+    }
+    EXPECT_EQ(s.console.model().cells(), before.cells);
+    EXPECT_EQ(G().WDIRETORIO, "");
+    s.keys.discard_typed();
+  }
+}
+
+// Esc ends a refusal's message and the reading with it, as Esc in the field does:
+// the field gets back the value it had when it was entered, and nothing is written.
+TEST_P(Refused, EscDuringTheMessageEndsTheReading) {
+  const Refusal& c = GetParam();
+  press(c.keys);
+  press({key::Esc});  // no further key: the reader must not wait again
+  EXPECT_FALSE(run());
+  EXPECT_EQ(shown_with(24, c.message), 1);
+  EXPECT_EQ(shown_with(24, kConfirm), 0);
+  EXPECT_EQ(s.console.last_key(), key::Esc);
+  EXPECT_EQ(s.keys.remaining(), 0u);
+  EXPECT_FALSE(platform::fs::exists("sivre.ini"));
+}
+
+TEST_F(Form, EscEndsTheReadingAlsoAtTheSecondRefusal) {
+  press({key::Enter, std::string("a__b"), key::Enter,  // refused
+         std::string(" "),                             // the message ends, the cursor stays
+         key::Enter,                                   // refused again
+         key::Esc});
+  EXPECT_FALSE(run());
+  EXPECT_EQ(s.keys.remaining(), 0u);
+  EXPECT_EQ(G().W_IP_SERVIDOR, blanks(15));  // the value from before the field was entered
+  EXPECT_FALSE(platform::fs::exists("sivre.ini"));
 }
 
 }  // namespace

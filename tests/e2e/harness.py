@@ -15,8 +15,22 @@ import tempfile
 import time
 import unittest
 
+import sivre_ini
+
 SIVRE_BIN = os.environ.get("SIVRE_BIN") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "sivre")
+
+# The start's texts on the status row and the title row.
+NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
+QUESTION = "Confirma os Dados ? (S/N)"
+HELP = "ESC-Volta       Alt_F-Ajuda       F2-Tabelas"
+TITLE = "Sivre - Modulo Chamador Sivre"
+SEP = "-=/"  # after the main program's token and after each field of its argument
+
+# The server fixtures: executables and their time on the server.
+SERVER_TIME = 1709640425  # 2024-03-05 12:07:05 UTC
+MODULES = ["sivrefis.exe", "sivreiex.exe", "sivrepro.exe", "sivrefol.exe"]
+OTHERS = ["sivrel", "sivrew.exe"] + MODULES
 
 # A stub main program: records its arguments (NUL-separated) and exits with $SCOLINUX_STATUS.
 STUB_SCOLINUX = r"""#!/bin/sh
@@ -38,6 +52,43 @@ def build_settings():
     return values
 
 
+def _built_edition():
+    try:
+        return build_settings().get("EDICAO", "B")
+    except OSError:  # no build yet: only the codec's own tests can run
+        return "B"
+
+
+# The edition under test: "B" database, "D" DBF. ctest passes the build's
+# EDICAO; run by hand, the build's settings tell.
+EDITION = os.environ.get("EDICAO") or _built_edition()
+
+
+def token():
+    """The main program's access token of the edition under test."""
+    return build_settings()["CHAVE_ACESSO_DBF" if EDITION == "D" else "CHAVE_ACESSO_BD"]
+
+
+# The form's heading on row 4: the edition's text and its column.
+EDITION_TEXT = ("Versao para DBF", 63) if EDITION == "D" else ("Versao Banco de Dados", 56)
+
+# The form's fields in their order: (row, label at column 5, field column, value
+# shown at the opening). The database rows exist in the database edition only.
+FORM_FIELDS = [
+    (9, "Servidor/Estacao..........:", 33, "E"),
+    (10, "Ip do Servidor............:", 33, " " * 15),
+    (11, "Letra do Mapeamento.......:", 33, "N"),
+    (12, "Manter o Mapeamento? S/N..:", 33, "N"),
+    (13, "Nome do Compartilhamento..:", 33, " " * 40),
+    (14, "Diretorio Servidor.:", 26, " " * 40),
+] + ([] if EDITION == "D" else [
+    (16, "(P-Postgresql / M-MySql)....:", 35, " "),
+    (17, "LocalHost ou IP do Servidor.:", 35, " " * 120),
+    (18, "Usuario do B.D..............:", 35, " " * 20),
+    (19, "Senha do Usuario do B.D.....:", 35, " " * 20),
+    (20, "Banco de Dados (DataBase)...:", 35, " " * 20),
+])
+
 # Colour numbers as tmux reports them, back to the PC colour numbers.
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7]
 
@@ -46,6 +97,30 @@ def write_exec(path, text):
     with open(path, "w") as f:
         f.write(text)
     os.chmod(path, 0o755)
+
+
+def write_bytes(path, data, mtime=None, mode=0o755, size=None):
+    """A file of these bytes (a sparse tail up to size), its mode and modification time."""
+    with open(path, "wb") as f:
+        f.write(data)
+        if size is not None:
+            f.truncate(size)
+    os.chmod(path, mode)
+    if mtime is not None:
+        os.utime(path, (mtime, mtime))
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# Holds the program back until the test lets it go; {limit} may bound its memory.
+GATED = """#!/bin/sh
+{limit}
+while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.01; done
+exec {prog}
+"""
 
 
 class Cell:
@@ -135,11 +210,21 @@ def parse_capture(text, cols, rows=None):
     return out
 
 
+def temp_root():
+    """A fresh temporary directory whose name holds no "_": the form refuses a local
+    directory with "__" in it, and a random suffix may bring one."""
+    while True:
+        root = tempfile.mkdtemp(prefix="sivre-e2e-")
+        if "_" not in os.path.basename(root):
+            return root
+        os.rmdir(root)
+
+
 class Session:
     """One run of the program in a tmux pane of the given size."""
 
     def __init__(self, workdir=None, cols=80, rows=25, term="tmux-256color", lang="C.UTF-8", env=None):
-        self.root = tempfile.mkdtemp(prefix="sivre-e2e-")
+        self.root = temp_root()
         self.workdir = workdir or os.path.join(self.root, "inst")
         os.makedirs(self.workdir, exist_ok=True)
         self.state = os.path.join(self.root, "state")
@@ -202,6 +287,29 @@ class Session:
         self.started = True
         return self
 
+    def start_to_form(self):
+        """Starts the program with no "sivre.ini" and takes it to the form: past the
+        not-found message, with the key-help line and every field drawn. Gives the
+        screen as it was while the message showed."""
+        self.start()
+        scr = self.wait_for(NOT_FOUND, row=24)
+        self.keys("Enter")  # ends the message's wait
+        self.wait_for(HELP, row=24)
+        row, label = FORM_FIELDS[-1][:2]
+        self.wait_for(label, row=row)
+        return scr
+
+    def start_gated(self, rerun=False, memory_kb=None):
+        """Starts the program held back until go(), so the test can watch it from its
+        first step; memory_kb limits its virtual memory."""
+        gated = os.path.join(self.state, "gated.sh")
+        limit = "ulimit -v %d" % memory_kb if memory_kb else ""
+        write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN)), limit=limit))
+        self.start(program=gated, rerun=rerun)
+
+    def go(self):
+        open(os.path.join(self.state, "go"), "w").close()
+
     def run_again(self):
         """Once the last run has ended: the next run of a session started with rerun."""
         for f in ("rc", "pid"):
@@ -230,6 +338,16 @@ class Session:
     def cells(self):
         out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "main").stdout
         return parse_capture(out, self.cols, self.rows)
+
+    def grid(self):
+        """Every cell as (character, PC attribute), row by row."""
+        rows = [[(c.ch, c.attr()) for c in row] for row in self.cells()]
+        return rows + [[(" ", 0x07)] * self.cols for _ in range(self.rows - len(rows))]
+
+    def cursor(self):
+        """The cursor's (column, row)."""
+        out = self._tmux("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").stdout.split()
+        return tuple(int(v) for v in out)
 
     def wait_for(self, text, timeout=10.0, row=None):
         """Waits until the text shows (on the given row, or anywhere)."""
@@ -299,3 +417,57 @@ class SessionTest(unittest.TestCase):
         s = Session(**kw)
         self.addCleanup(s.close)
         return s
+
+    def open_form(self, **kw):
+        """A session of its own taken to the form, with a stub main program."""
+        s = self.session(**kw)
+        s.stub_scolinux()
+        s.start_to_form()
+        return s
+
+    def assert_screen(self, s, expected, cursor=None, timeout=3.0):
+        """Every cell's character and colour as in the expected grid, and the cursor
+        where given; retried while the program may still be drawing."""
+        deadline = time.time() + timeout
+        while True:
+            got = s.grid()
+            diffs = ["(%d,%d) %r %02X, expected %r %02X" % (r, c, *got[r][c], *expected[r][c])
+                     for r in range(s.rows) for c in range(s.cols) if got[r][c] != expected[r][c]]
+            if not diffs and (cursor is None or s.cursor() == cursor):
+                return
+            if time.time() > deadline:
+                break
+            time.sleep(0.05)
+        self.assertEqual(diffs, [], "\n".join(diffs[:20]) + "\n" + "\n".join(s.screen()))
+        if cursor is not None:
+            self.assertEqual(s.cursor(), cursor)
+
+    def station(self, body, net, workdir=None, link=True, server_dir="servidor", **values):
+        """A station whose "sivre.ini" names a server directory s.srv that holds the main
+        program and the other executables, each with the bytes body(name), at SERVER_TIME;
+        "N:" in the installation reaches it (a link to the root) unless link is false; net
+        is the stub drive-mapping command. values change the record."""
+        s = self.session(workdir=workdir)
+        s.srv = os.path.join(s.root, server_dir, "progs") + "/"
+        os.makedirs(s.srv)
+        for name in ["scolinux"] + OTHERS:
+            write_bytes(s.srv + name, body(name), SERVER_TIME)
+        if link:
+            os.symlink("/", s.path("N:"))
+        s.stub_command("net", net)
+        record = {"W_SERVIDOR_OU_ESTACAO": "E", "WDIRETORIO": s.workdir, "WLETRAMAPEAMENTO": "N",
+                  "W_IP_SERVIDOR": "10.1.2.3", "WCOMPARTILHAMENTO": "progs", "WDIR_SERVIDOR": s.srv,
+                  "WMANTERMAPEAMENTO": "S", "W_TIPO_BD": "P"}
+        record.update(values)
+        sivre_ini.write_file(s.path("sivre.ini"), record)
+        return s
+
+    def small_disk(self, where, size="1m"):
+        """A tmpfs of this size mounted at where for the test's duration: a real full or
+        read-only disk. Only root can mount; the test is skipped elsewhere."""
+        os.makedirs(where, exist_ok=True)
+        if os.geteuid() != 0 or subprocess.run(
+                ["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", where],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("needs root and a tmpfs mount")
+        self.addCleanup(subprocess.run, ["umount", "-l", where])

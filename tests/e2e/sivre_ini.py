@@ -78,14 +78,24 @@ def _fill(value, width):
     return _b(value).strip(b" ")[:width].ljust(width, b" ")
 
 
-def build_plain(values=None, edition="B", carried=(b"", b"", b"")):
-    """The plain text as the program's writer lays it out from a record.
+def _edition(edition):
+    """The edition asked for, else the one under test."""
+    if edition is not None:
+        return edition
+    from harness import EDITION
+    return EDITION
+
+
+def build_plain(values=None, edition=None, carried=(b"", b"", b"")):
+    """The plain text as the program's writer lays it out from a record, in the
+    given edition (by default the one under test).
 
     values maps record names to texts; missing ones count as empty. The
     program always writes the carried values empty; carried lets a fixture
     hold others.
     """
     values = values or {}
+    edition = _edition(edition)
     if edition == "D":
         text = TAG["D"] + b" " * (HEAD_SIZE - 7)
     else:
@@ -98,14 +108,15 @@ def build_plain(values=None, edition="B", carried=(b"", b"", b"")):
     return text
 
 
-def parse_plain(plain, edition="B"):
-    """What the program's reader gives for a plain text.
+def parse_plain(plain, edition=None):
+    """What the program's reader of the given edition (by default the one under
+    test) gives for a plain text.
 
     Returns a dict: "tag_found", the five head values (blanks when no tag),
     and the list values that the list reaches (absent ones are not set).
     """
     plain = _b(plain)
-    tag = TAG["D"] if edition == "D" else TAG["B"]
+    tag = TAG["D"] if _edition(edition) == "D" else TAG["B"]
     out = {}
     at = plain.find(tag)
     out["tag_found"] = at >= 0
@@ -147,10 +158,10 @@ def read_plain(path, key=None):
         return criptografar(f.read(), key if key is not None else default_key())
 
 
-def write_file(path, values=None, key=None, edition="B", carried=(b"", b"", b"")):
+def write_file(path, values=None, key=None, edition=None, carried=(b"", b"", b"")):
     """A "sivre.ini" for the given record."""
     write_plain(path, build_plain(values, edition, carried), key)
 
 
-def read_file(path, key=None, edition="B"):
+def read_file(path, key=None, edition=None):
     return parse_plain(read_plain(path, key), edition)

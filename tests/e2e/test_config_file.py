@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import SessionTest, build_settings
+from harness import EDITION, SEP, SessionTest, token
 import sivre_ini
 
 
@@ -21,13 +21,12 @@ class ConfigFileTest(SessionTest):
         return s, s.scolinux_args()
 
     def expected_arg(self, carried, directory, kind):
-        sep = "-=/"
-        return build_settings()["CHAVE_ACESSO_BD"] + sep + "".join(v + sep for v in carried + [directory, kind])
+        return token() + SEP + "".join(v + SEP for v in carried + [directory, kind])
 
     @staticmethod
     def fields(arg):
         """The carried values and the kind (the directory is the update step's to normalise)."""
-        parts = arg.split("-=/")
+        parts = arg.split(SEP)
         return parts[1:4] + [parts[5]]
 
     def test_the_file_s_list_reaches_the_main_program(self):
@@ -44,9 +43,12 @@ class ConfigFileTest(SessionTest):
         self.assertEqual(args, [self.expected_arg(carried, directory, "S")])
 
     def test_a_file_of_the_other_edition_is_still_the_configuration(self):
-        plain = sivre_ini.build_plain({"W_SERVIDOR_OU_ESTACAO": ""}, edition="D", carried=[b"a", b"b", b"c"])
+        other = "B" if EDITION == "D" else "D"
+        plain = sivre_ini.build_plain({"W_SERVIDOR_OU_ESTACAO": "", "W_TIPO_BD": "P"}, edition=other,
+                                      carried=[b"a", b"b", b"c"])
         s, args = self.launch_with(plain)
         self.assertEqual(len(args), 1)
+        self.assertTrue(args[0].startswith(token() + SEP), "the token of the edition built, not the file's")
         self.assertEqual(self.fields(args[0]), ["a", "b", "c", ""])
 
     def test_an_empty_file_is_accepted(self):

@@ -4,7 +4,6 @@ written, and a configuration file that is there but cannot be read."""
 
 import filecmp
 import os
-import shlex
 import signal
 import socket
 import subprocess
@@ -12,13 +11,9 @@ import time
 import unittest
 
 import sivre_ini
-from harness import SIVRE_BIN, STUB_SCOLINUX, SessionTest, build_settings, write_exec
+from harness import (NOT_FOUND, OTHERS, QUESTION, SEP, SERVER_TIME, STUB_SCOLINUX, SessionTest, token, write_bytes,
+                     write_exec)
 
-NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
-HELP = "ESC-Volta       Alt_F-Ajuda       F2-Tabelas"
-QUESTION = "Confirma os Dados ? (S/N)"
-SEP = "-=/"
-SERVER_TIME = 1709640425  # 2024-03-05 12:07:05 UTC
 OLD_TIME = 1600000000
 # Big enough that a copy is still under way when the test looks; sparse, so it
 # costs no disk on the server side.
@@ -38,32 +33,6 @@ printf '\033[2J\033[5;10H\033[41;33mMAIN PROGRAM SCREEN\033[0m'
 : > "$SIVRE_STATE/scolinux.ended"
 """
 
-# Holds the program back until the test watches its copy.
-GATED = """#!/bin/sh
-while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.02; done
-exec {prog}
-"""
-
-MODULES = ["sivrefis.exe", "sivreiex.exe", "sivrepro.exe", "sivrefol.exe"]
-OTHERS = ["sivrel", "sivrew.exe"] + MODULES
-
-
-def can_mount_tmpfs(where):
-    return os.geteuid() == 0 and subprocess.run(
-        ["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", where],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-
-
-def write_bytes(path, data, mtime=None, mode=0o755, size=None):
-    with open(path, "wb") as f:
-        f.write(data)
-        if size is not None:
-            f.truncate(size)
-    os.chmod(path, mode)
-    if mtime is not None:
-        os.utime(path, (mtime, mtime))
-
-
 def read_head(path, n=64):
     with open(path, "rb") as f:
         return f.read(n)
@@ -78,10 +47,6 @@ def wait_stopped(pid, timeout=5.0):
                 return
         time.sleep(0.001)
     raise AssertionError("the program did not stop")
-
-
-def cell_grid(s):
-    return [[(c.ch, c.attr()) for c in row] for row in s.cells()]
 
 
 class FaultTest(SessionTest):
@@ -108,7 +73,7 @@ class FaultTest(SessionTest):
         self.assertEqual(ref.wait_exit(), 0)
         self.assertTrue(os.path.exists(os.path.join(ref.state, "scolinux.ended")))
         time.sleep(0.1)
-        expected = cell_grid(ref)
+        expected = ref.grid()
 
         s = self.main_program_run(MAIN_PROGRAM_THAT_WAITS)
         s.wait_for("MAIN PROGRAM SCREEN")
@@ -119,43 +84,26 @@ class FaultTest(SessionTest):
         self.assertEqual(s.wait_exit(), 0)
         self.assertTrue(s.stty_unchanged(), "the killed main program's terminal mode stayed")
         time.sleep(0.1)
-        got = cell_grid(s)
+        got = s.grid()
         self.assertFalse(any("MAIN PROGRAM SCREEN" in l for l in s.screen()), "\n".join(s.screen()))
         self.assertEqual(got, expected, "\n".join(s.screen()))
 
     # --- 2. the start-up killed during a long copy ------------------------------
     def station(self):
-        s = self.session()
-        s.srv = os.path.join(s.root, "servidor", "progs") + "/"
-        os.makedirs(s.srv)
-        for name in ["scolinux"] + OTHERS:
-            body = STUB_SCOLINUX.encode() if name == "scolinux" else ("#!/bin/sh\n# %s\n" % name).encode()
-            write_bytes(s.srv + name, body, SERVER_TIME)
-        os.symlink("/", s.path("N:"))
-        s.stub_command("net", "#!/bin/sh\nexit 1\n")
-        sivre_ini.write_file(s.path("sivre.ini"), {
-            "W_SERVIDOR_OU_ESTACAO": "E", "WDIRETORIO": s.workdir, "WLETRAMAPEAMENTO": "N",
-            "W_IP_SERVIDOR": "10.1.2.3", "WCOMPARTILHAMENTO": "progs", "WDIR_SERVIDOR": s.srv,
-            "WMANTERMAPEAMENTO": "S", "W_TIPO_BD": "P"})
-        return s
+        def body(name):
+            return STUB_SCOLINUX.encode() if name == "scolinux" else ("#!/bin/sh\n# %s\n" % name).encode()
+        return super().station(body, "#!/bin/sh\nexit 1\n")
 
     def make_big(self, path, body):
         """A big server file whose first bytes are the body; the rest is a hole."""
         write_bytes(path, body, SERVER_TIME, size=BIG)
-
-    def start_gated(self, s):
-        """Starts the program in a pane that can run it again, held back until the
-        test is watching."""
-        gated = os.path.join(s.state, "gated.sh")
-        write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN))))
-        s.start(program=gated, rerun=True)
 
     def kill_during_copy(self, s, target, head):
         """SIGKILL the program while it copies into target (a copy recognised by its
         first bytes, so an older file under that name is not taken for it). The
         program is stopped first, so the test sees exactly what the kill leaves."""
         pid = s.program_pid()
-        open(os.path.join(s.state, "go"), "w").close()
+        s.go()
         deadline = time.time() + 30
         while True:
             try:
@@ -196,7 +144,7 @@ class FaultTest(SessionTest):
         for name in OTHERS:  # the other executables are up to date: only the main program is copied
             write_bytes(s.path(name), read_head(s.srv + name, 1000), SERVER_TIME)
         write_bytes(s.path("scolinux"), b"#!/bin/sh\n# the old main program\n", OLD_TIME)
-        self.start_gated(s)
+        s.start_gated(rerun=True)
         size = self.kill_during_copy(s, s.path("scolinux"), STUB_SCOLINUX.encode())
         s.wait_for('Espere, Atualizando "scolinux"', timeout=3)  # the wrapper shell adds its "Killed" line below
         self.assertIsNone(s.scolinux_args())
@@ -222,7 +170,7 @@ class FaultTest(SessionTest):
                 old = ("#!/bin/sh\n# %s, the one in use\n" % name).encode()
                 write_bytes(s.path(name), old, OLD_TIME)
                 in_use = os.stat(s.path(name))
-                self.start_gated(s)
+                s.start_gated(rerun=True)
                 self.kill_during_copy(s, s.path(staging), head)
                 s.wait_for('Espere, Atualizando "%s"' % name, timeout=3)  # the wrapper shell adds its "Killed" line below
                 self.assertIsNone(s.scolinux_args())
@@ -252,21 +200,14 @@ class FaultTest(SessionTest):
     def test_read_only_directory_first_start_ends_after_the_form_without_a_launch(self):
         s = self.session()
         disk = os.path.join(s.root, "ro")
-        os.makedirs(disk)
-        if not can_mount_tmpfs(disk):
-            self.skipTest("needs root and a tmpfs mount")
-        self.addCleanup(subprocess.run, ["umount", "-l", disk])
+        self.small_disk(disk)
         s.workdir = disk
         s.stub_scolinux()
         subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
         with self.assertRaises(OSError):
             open(os.path.join(disk, "probe"), "w")
 
-        s.start()
-        s.wait_for(NOT_FOUND, row=24)
-        s.keys("Enter")
-        s.wait_for(HELP, row=24)
-        s.wait_for("Banco de Dados (DataBase)", row=20)
+        s.start_to_form()
         s.keys("PageDown")
         s.wait_for(QUESTION, row=24)
         s.type("S")
@@ -319,8 +260,7 @@ class FaultTest(SessionTest):
                 self.assertTrue(s.stty_unchanged())
                 # Nothing from the file: empty carried values, the local directory
                 # normalised from empty, no kind of installation.
-                token = build_settings()["CHAVE_ACESSO_BD"]
-                self.assertEqual(s.scolinux_args(), [token + SEP * 4 + "/" + SEP + SEP])
+                self.assertEqual(s.scolinux_args(), [token() + SEP * 4 + "/" + SEP + SEP])
                 after = os.lstat(s.path("sivre.ini"))
                 self.assertEqual((after.st_ino, after.st_mode), (before.st_ino, before.st_mode), "the entry was replaced")
 

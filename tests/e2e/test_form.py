@@ -4,30 +4,12 @@ import os
 import time
 import unittest
 
-from harness import Cell, SessionTest, build_settings
+from harness import (EDITION, EDITION_TEXT, FORM_FIELDS, HELP, NOT_FOUND, QUESTION, TITLE, SessionTest,
+                     SEP, build_settings, token)
 import sivre_ini
-
-NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
-QUESTION = "Confirma os Dados ? (S/N)"
-HELP = "ESC-Volta       Alt_F-Ajuda       F2-Tabelas"
-TITLE = "Sivre - Modulo Chamador Sivre"
 
 START, STD, FIELD, STATUS = 0x07, 0x1F, 0x3F, 0x3F
 
-# (row, label at column 5, field column, value shown at the opening)
-FIELDS = [
-    (9, "Servidor/Estacao..........:", 33, "E"),
-    (10, "Ip do Servidor............:", 33, " " * 15),
-    (11, "Letra do Mapeamento.......:", 33, "N"),
-    (12, "Manter o Mapeamento? S/N..:", 33, "N"),
-    (13, "Nome do Compartilhamento..:", 33, " " * 40),
-    (14, "Diretorio Servidor.:", 26, " " * 40),
-    (16, "(P-Postgresql / M-MySql)....:", 35, " "),
-    (17, "LocalHost ou IP do Servidor.:", 35, " " * 120),
-    (18, "Usuario do B.D..............:", 35, " " * 20),
-    (19, "Senha do Usuario do B.D.....:", 35, " " * 20),
-    (20, "Banco de Dados (DataBase)...:", 35, " " * 20),
-]
 
 def expected_form(local_dir):
     """The first pass of the form as the frame, title, key-help and form routines lay it out."""
@@ -51,26 +33,15 @@ def expected_form(local_dir):
     put(3, 1, "─" * 78, STD)
     put(24, 0, " " * 80, STATUS)
     put(24, 18, HELP, STATUS)
-    put(4, 56, "Versao Banco de Dados", STD)
+    put(4, EDITION_TEXT[1], EDITION_TEXT[0], STD)
     put(4, 5, "Diretorio Local.: " + local_dir, STD)
-    for row, label, col, value in FIELDS:
+    for row, label, col, value in FORM_FIELDS:
         put(row, 5, label, STD)
         put(row, col, value, FIELD)
     return grid
 
 
 class FormTest(SessionTest):
-    def open_form(self, **kw):
-        s = self.session(**kw)
-        s.stub_scolinux()
-        s.start()
-        scr = s.wait_for(NOT_FOUND, row=24)
-        self.assertEqual(scr[24].index(NOT_FOUND), 15)
-        s.keys("Enter")  # ends the message's wait
-        s.wait_for(HELP, row=24)
-        s.wait_for("Banco de Dados (DataBase)", row=20)
-        return s
-
     def local_dir(self, s):
         return os.path.realpath(s.workdir) + "/"
 
@@ -93,23 +64,6 @@ class FormTest(SessionTest):
             time.sleep(0.05)
         self.fail("the program did not end; screen:\n" + "\n".join(s.screen()))
 
-    def assert_screen(self, s, expected, timeout=3.0):
-        """Every cell's character and colour; retried while the terminal may still be drawing."""
-        deadline = time.time() + timeout
-        while True:
-            got = s.cells()
-            diffs = []
-            for r in range(25):
-                for c in range(80):
-                    cell = got[r][c] if r < len(got) and c < len(got[r]) else Cell("<none>")
-                    want = expected[r][c]
-                    if (cell.ch, cell.attr()) != want:
-                        diffs.append("(%d,%d) %r %02X, expected %r %02X" % (r, c, cell.ch, cell.attr(), *want))
-            if not diffs or time.time() > deadline:
-                break
-            time.sleep(0.1)
-        self.assertEqual(diffs, [], "\n".join(diffs[:20]) + "\n" + "\n".join(s.screen()))
-
     def test_first_start_page_down_and_yes_write_the_defaults(self):
         s = self.open_form()
         s.keys("PageDown")
@@ -123,32 +77,38 @@ class FormTest(SessionTest):
         self.assertEqual(plain, sivre_ini.build_plain({
             "W_TIPO_BD": " ", "WDIRETORIO": d, "W_SERVIDOR_OU_ESTACAO": "E", "W_IP_SERVIDOR": "",
             "WLETRAMAPEAMENTO": "N", "WCOMPARTILHAMENTO": "", "WDIR_SERVIDOR": "", "WMANTERMAPEAMENTO": "N"}))
-        self.assertEqual(plain[:7], b"-SIVRE=")
+        # The edition's tag; the blank database values, or the DBF edition's blanks.
+        self.assertEqual(plain[:188], sivre_ini.TAG[EDITION] + b" " * 181)
         self.assertEqual(plain[188:], b"______" + d.encode() + b"__E____N______N__")
 
     def test_server_road_in_a_real_terminal(self):
         s = self.open_form()
-        s.type("s")  # the kind; the address field's rule carries the cursor to the database type
+        # The kind; the address field's rule carries the cursor over the network fields:
+        # to the database type, or in the DBF edition past the last field, ending the reading.
+        s.type("s")
         s.wait_for("Diretorio Servidor.: " + self.local_dir(s), row=14)
-        s.type("p")
-        s.keys("PageDown")
+        if EDITION != "D":
+            s.type("p")
+            s.keys("PageDown")
         s.wait_for(QUESTION, row=24)
         s.type("s")
         self.wait_file(s)
         self.assertEqual(s.wait_exit(timeout=40), 0)
         d = self.local_dir(s)
         got = sivre_ini.read_file(s.path("sivre.ini"))
+        self.assertTrue(got["tag_found"])
         self.assertEqual(got["W_SERVIDOR_OU_ESTACAO"], b"S")
         self.assertEqual(got["WDIR_SERVIDOR"], d.encode())
-        self.assertEqual(got["W_TIPO_BD"], b"P")
-        self.assertEqual(got["W_USER_ROOT_BD"], b"postgres".ljust(20))
         settings = build_settings()
-        self.assertEqual(got["W_SENHA_ROOT_BD"], settings["SENHA_PADRAO_BD"].encode().ljust(20))
-        self.assertEqual(got["W_IP_BANCO_DADOS"], settings["IP_PADRAO_POSTGRESQL"].encode().ljust(120))
-        self.assertEqual(got["W_DATABASE_BD"], b"sivre".ljust(20))
+        if EDITION == "D":
+            head = [b" ", b" " * 20, b" " * 20, b" " * 20, b" " * 120]
+        else:
+            head = [b"P", b"postgres".ljust(20), settings["SENHA_PADRAO_BD"].encode().ljust(20), b"sivre".ljust(20),
+                    settings["IP_PADRAO_POSTGRESQL"].encode().ljust(120)]
+        self.assertEqual([got[name] for name, _ in sivre_ini.HEAD_FIELDS], head)
         args = s.scolinux_args()
         self.assertIsNotNone(args, "the main program did not run")
-        self.assertEqual(args[0].split("-=/")[4:6], [d, "S"])
+        self.assertEqual(args, [SEP.join([token(), "", "", "", d, "S", ""])])
 
     def test_esc_shows_the_message_again_and_ends_without_file_or_launch(self):
         s = self.open_form()
@@ -183,7 +143,10 @@ class FormTest(SessionTest):
         s.wait_for("Ip do Servidor............: 19 ", row=10)
 
     def test_screen_of_the_form_cell_by_cell(self):
-        s = self.open_form()
+        s = self.session()
+        s.stub_scolinux()
+        message = s.start_to_form()
+        self.assertEqual(message[24].index(NOT_FOUND), 15)
         self.assert_screen(s, expected_form(self.local_dir(s)))
         s.keys("Escape")
         self.assertEqual(s.wait_exit(), 0)

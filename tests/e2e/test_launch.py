@@ -3,7 +3,7 @@
 import os
 import unittest
 
-from harness import SessionTest, build_settings
+from harness import SEP, SessionTest, token
 import sivre_ini
 
 NASTY_DIR = "inst dir 'q' \"dq\" $(touch X) `touch Y`"
@@ -27,8 +27,8 @@ class LaunchTest(SessionTest):
         args = s.scolinux_args()
         self.assertIsNotNone(args, "the main program did not run")
         self.assertEqual(len(args), 1)
-        self.assertTrue(args[0].startswith(build_settings()["CHAVE_ACESSO_BD"] + "-=/"))
-        self.assertTrue(args[0].endswith("-=/"))
+        self.assertTrue(args[0].startswith(token() + SEP))
+        self.assertTrue(args[0].endswith(SEP))
         for stray in ("X", "Y"):
             self.assertFalse(os.path.exists(os.path.join(nasty, stray)))
             self.assertFalse(os.path.exists(os.path.join(s.root, stray)))

@@ -5,77 +5,40 @@ import os
 import time
 import unittest
 
-from harness import SessionTest
-
-NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
-HELP = "ESC-Volta       Alt_F-Ajuda       F2-Tabelas"
-QUESTION = "Confirma os Dados ? (S/N)"
+from harness import FORM_FIELDS, HELP, NOT_FOUND, QUESTION, SessionTest
 
 # Smaller in each direction, much smaller, and larger.
 SIZES = [(60, 20), (80, 12), (40, 25), (20, 5), (100, 30)]
 
 
 class ResizeTest(SessionTest):
-    def grid(self, s):
-        return [[(c.ch, c.attr()) for c in row] for row in s.cells()]
-
-    def cursor(self, s):
-        out = s._tmux("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").stdout.split()
-        return tuple(int(v) for v in out)
-
     def resize(self, s, cols, rows):
         s._tmux("resize-window", "-t", "main", "-x", str(cols), "-y", str(rows))
 
     def settled(self, s, timeout=3.0):
         """The screen once two captures in a row agree."""
         deadline = time.time() + timeout
-        last = self.grid(s)
+        last = s.grid()
         while time.time() < deadline:
             time.sleep(0.1)
-            now = self.grid(s)
+            now = s.grid()
             if now == last:
                 return now
             last = now
         return last
 
-    def assert_same_screen(self, s, expected, cursor, timeout=3.0):
-        """Every cell's character and colour, and the cursor; retried while the
-        program may still be redrawing."""
-        deadline = time.time() + timeout
-        while True:
-            got = self.grid(s)
-            diffs = ["(%d,%d) %r %02X, expected %r %02X" % (r, c, *got[r][c], *expected[r][c])
-                     for r in range(25) for c in range(80) if got[r][c] != expected[r][c]]
-            if not diffs and self.cursor(s) == cursor:
-                return
-            if time.time() > deadline:
-                break
-            time.sleep(0.05)
-        self.assertEqual(diffs, [], "\n".join(diffs[:20]) + "\n" + "\n".join(s.screen()))
-        self.assertEqual(self.cursor(s), cursor)
-
-    def open_form(self):
-        s = self.session()
-        s.stub_scolinux()
-        s.start()
-        s.wait_for(NOT_FOUND, row=24)
-        s.keys("Enter")
-        s.wait_for(HELP, row=24)
-        s.wait_for("Banco de Dados (DataBase)", row=20)
-        return s
-
     def test_form_redrawn_whole_after_a_resize(self):
         s = self.open_form()
         s.type("E")  # the cursor moves on to the address field
         s.type("10.0.0.1")
-        expected, cursor = self.settled(s), self.cursor(s)
+        expected, cursor = self.settled(s), s.cursor()
         self.assertEqual(cursor, (41, 10))
         for cols, rows in SIZES:
             with self.subTest(size=(cols, rows)):
                 self.resize(s, cols, rows)
                 time.sleep(0.3)
                 self.resize(s, 80, 25)
-                self.assert_same_screen(s, expected, cursor)
+                self.assert_screen(s, expected, cursor)
         # The form still reads keys as before: the address field goes on where it was.
         s.type(".2")
         s.wait_for("10.0.0.1.2", row=10)
@@ -86,34 +49,34 @@ class ResizeTest(SessionTest):
         self.assertTrue(s.stty_unchanged())
 
     def test_resize_while_a_status_row_message_or_question_waits(self):
-        # The not-found message waits four seconds at most; the resize is no key
-        # and does not end it early.
+        # The not-found message waits four seconds after its half-second tone; the
+        # resize is no key and does not end it early.
         s = self.session()
         s.stub_scolinux()
         s.start()
         s.wait_for(NOT_FOUND, row=24)
         shown = time.time()
-        expected, cursor = self.settled(s, timeout=1.0), self.cursor(s)
+        expected, cursor = self.settled(s, timeout=1.0), s.cursor()
         self.resize(s, 50, 10)
         time.sleep(0.2)
         self.resize(s, 80, 25)
-        self.assert_same_screen(s, expected, cursor, timeout=1.0)
-        if time.time() - shown < 3.0:  # only then is it sure that the wait should go on
-            self.assertTrue(any(NOT_FOUND in l for l in s.screen()), "the resize ended the message's wait")
+        self.assert_screen(s, expected, cursor, timeout=1.0)
+        # The wait runs to its end, however long the test took to get here.
+        s.wait_for(HELP, row=24, timeout=10)
+        self.assertGreaterEqual(time.time() - shown, 4.0, "the resize ended the message's wait")
 
         # The form's confirmation question waits for an answer with no limit.
-        s.keys("Enter")
-        s.wait_for(HELP, row=24)
-        s.wait_for("Banco de Dados (DataBase)", row=20)
+        row, label = FORM_FIELDS[-1][:2]
+        s.wait_for(label, row=row)
         s.keys("PageDown")
         s.wait_for(QUESTION, row=24)
-        expected, cursor = self.settled(s), self.cursor(s)
+        expected, cursor = self.settled(s), s.cursor()
         for cols, rows in SIZES:
             with self.subTest(size=(cols, rows)):
                 self.resize(s, cols, rows)
                 time.sleep(0.3)
                 self.resize(s, 80, 25)
-                self.assert_same_screen(s, expected, cursor)
+                self.assert_screen(s, expected, cursor)
         s.type("S")
         self.assertEqual(s.wait_exit(timeout=20), 0)
         self.assertTrue(s.stty_unchanged())

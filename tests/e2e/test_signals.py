@@ -5,11 +5,8 @@ import signal
 import time
 import unittest
 
-from harness import SessionTest
+from harness import NOT_FOUND, TITLE, SessionTest
 import sivre_ini
-
-NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
-TITLE = "Sivre - Modulo Chamador Sivre"
 
 # A main program that waits until the test lets it go, so the launch's shell run is under way.
 WAITING_SCOLINUX = """#!/bin/sh

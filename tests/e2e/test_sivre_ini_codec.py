@@ -38,29 +38,43 @@ class LayoutTest(unittest.TestCase):
     def test_writer_layout_and_reader(self):
         rec = {"W_TIPO_BD": "P", "W_USER_ROOT_BD": " postgres ", "WDIRETORIO": " /opt/app/ ",
                "W_SERVIDOR_OU_ESTACAO": "E", "WLETRAMAPEAMENTO": "N", "WMANTERMAPEAMENTO": "N"}
-        plain = sivre_ini.build_plain(rec)
+        plain = sivre_ini.build_plain(rec, edition="B")
         self.assertEqual(plain[:8], b"-SIVRE=P")
         self.assertEqual(plain[8:28], b"postgres".ljust(20))
         self.assertEqual(plain[188:194], b"______")
         self.assertEqual(plain[194:], b"/opt/app/__E____N______N__")
-        got = sivre_ini.parse_plain(plain)
+        got = sivre_ini.parse_plain(plain, edition="B")
         self.assertTrue(got["tag_found"])
         self.assertEqual(got["W_USER_ROOT_BD"], b"postgres".ljust(20))
         self.assertEqual(got["WDIRETORIO"], b"/opt/app/")
         self.assertEqual(got["W_VALOR_LEVADO_1"], b"")
         self.assertEqual(got["WMANTERMAPEAMENTO"], b"N")
 
+    def test_dbf_edition_layout_and_reader(self):
+        rec = {"W_TIPO_BD": "P", "W_USER_ROOT_BD": "postgres", "WDIRETORIO": "/opt/app/",
+               "W_SERVIDOR_OU_ESTACAO": "S", "WLETRAMAPEAMENTO": "N", "WMANTERMAPEAMENTO": "N"}
+        plain = sivre_ini.build_plain(rec, edition="D")
+        self.assertEqual(plain[:188], b"-SIVREF" + b" " * 181)  # no database values
+        self.assertEqual(plain[188:], b"______/opt/app/__S____N______N__")
+        got = sivre_ini.parse_plain(plain, edition="D")
+        self.assertTrue(got["tag_found"])
+        self.assertEqual([got[n] for n, _ in sivre_ini.HEAD_FIELDS], [b" ", b" " * 20, b" " * 20, b" " * 20, b" " * 120])
+        self.assertEqual(got["W_SERVIDOR_OU_ESTACAO"], b"S")
+        # Each edition looks for its own tag only.
+        self.assertFalse(sivre_ini.parse_plain(plain, edition="B")["tag_found"])
+        self.assertFalse(sivre_ini.parse_plain(sivre_ini.build_plain(rec, edition="B"), edition="D")["tag_found"])
+
     def test_reader_edges(self):
-        head = sivre_ini.build_plain({"W_TIPO_BD": "M"})[:188]
-        got = sivre_ini.parse_plain("XY" + head.decode() + "v1__v2__")
+        head = sivre_ini.build_plain({"W_TIPO_BD": "M"}, edition="B")[:188]
+        got = sivre_ini.parse_plain("XY" + head.decode() + "v1__v2__", edition="B")
         self.assertEqual(got["W_TIPO_BD"], b"M")
         self.assertEqual(got["W_VALOR_LEVADO_1"], b"  v1")
         self.assertNotIn("W_VALOR_LEVADO_3", got)
-        got = sivre_ini.parse_plain(sivre_ini.build_plain({}, edition="D"))
+        got = sivre_ini.parse_plain(sivre_ini.build_plain({}, edition="D"), edition="B")
         self.assertFalse(got["tag_found"])
         self.assertEqual(got["W_IP_BANCO_DADOS"], b" " * 120)
         self.assertEqual(got["WMANTERMAPEAMENTO"], b"")
-        got = sivre_ini.parse_plain(head + b"a____b___c__")
+        got = sivre_ini.parse_plain(head + b"a____b___c__", edition="B")
         self.assertEqual([got[n] for n in sivre_ini.LIST_FIELDS[:4]], [b"a", b"", b"b", b"_c"])
 
 

@@ -4,7 +4,6 @@ a waiting version updater."""
 
 import calendar
 import os
-import re
 import shlex
 import shutil
 import subprocess
@@ -12,17 +11,7 @@ import time
 import unittest
 
 import sivre_ini
-from harness import SIVRE_BIN, STUB_SCOLINUX, SessionTest, build_settings, write_exec
-
-SERVER_TIME = 1709640425  # 2024-03-05 12:07:05 UTC
-MODULES = ["sivrefis.exe", "sivreiex.exe", "sivrepro.exe", "sivrefol.exe"]
-OTHERS = ["sivrel", "sivrew.exe"] + MODULES
-
-# Holds the program back until the test has started recording the pane's output.
-GATED = """#!/bin/sh
-while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.02; done
-exec {prog}
-"""
+from harness import MODULES, OTHERS, SERVER_TIME, STUB_SCOLINUX, SessionTest, build_settings, read_bytes, write_bytes
 
 # A drive mapping that records its arguments, writes on both streams, and makes
 # the entry that the drive names reach the root, as a mapped drive would.
@@ -48,19 +37,6 @@ def server_bytes(name):
     return ("#!/bin/sh\n# %s from the server\n" % name).encode() + bytes(range(256)) * 9
 
 
-def write_bytes(path, data, mtime=None, mode=0o755):
-    with open(path, "wb") as f:
-        f.write(data)
-    os.chmod(path, mode)
-    if mtime is not None:
-        os.utime(path, (mtime, mtime))
-
-
-def read_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def read_args(path):
     if not os.path.exists(path):
         return None
@@ -69,21 +45,8 @@ def read_args(path):
 
 class UpdateTest(SessionTest):
     # --- fixtures ----------------------------------------------------------
-    def station(self, workdir=None, link=True, server_dir="servidor", **values):
-        s = self.session(workdir=workdir)
-        s.srv = os.path.join(s.root, server_dir, "progs") + "/"
-        os.makedirs(s.srv)
-        for name in ["scolinux"] + OTHERS:
-            write_bytes(s.srv + name, server_bytes(name), SERVER_TIME)
-        if link:
-            os.symlink("/", s.path("N:"))
-        s.stub_command("net", STUB_NET)
-        record = {"W_SERVIDOR_OU_ESTACAO": "E", "WDIRETORIO": s.workdir, "WLETRAMAPEAMENTO": "N",
-                  "W_IP_SERVIDOR": "10.1.2.3", "WCOMPARTILHAMENTO": "progs", "WDIR_SERVIDOR": s.srv,
-                  "WMANTERMAPEAMENTO": "S", "W_TIPO_BD": "P"}
-        record.update(values)
-        sivre_ini.write_file(s.path("sivre.ini"), record)
-        return s
+    def station(self, **kw):
+        return super().station(server_bytes, STUB_NET, **kw)
 
     def server(self):
         s = self.session(env={"TZ": "UTC"})
@@ -103,12 +66,10 @@ class UpdateTest(SessionTest):
         if s.started:
             s._tmux("kill-server", check=False)
             s.socket += "x"  # a fresh server; the old one may still be going away
-        gated = os.path.join(s.state, "gated.sh")
-        write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN))))
-        s.start(program=gated)
+        s.start_gated()  # until the pane's output is recorded
         stream = os.path.join(s.state, "stream.%d" % time.time_ns())
         s._tmux("pipe-pane", "-t", "main", "-o", "cat >> %s" % shlex.quote(stream))
-        open(os.path.join(s.state, "go"), "w").close()
+        s.go()
         return stream
 
     def run_to_end(self, s):
@@ -194,13 +155,8 @@ class UpdateTest(SessionTest):
         self.assertTrue(s.stty_unchanged())
 
     def test_a_full_disk_keeps_no_partial_main_program_and_the_next_start_recovers(self):
-        if os.geteuid() != 0:
-            self.skipTest("needs root to mount a small tmpfs")
         disk = os.path.join(self.session().root, "disk")
-        os.makedirs(disk)
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk]).returncode != 0:
-            self.skipTest("cannot mount a tmpfs here")
-        self.addCleanup(subprocess.run, ["umount", "-l", disk])
+        self.small_disk(disk, "64k")
         s = self.station(workdir=disk)
         write_bytes(s.srv + "scolinux", STUB_SCOLINUX.encode() + b"#" * 300000, SERVER_TIME)
         self.start_recorded(s)

@@ -12,7 +12,7 @@
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
-#include "support/fakes.hpp"
+#include "support/test_console.hpp"
 #include "support/temp_dir.hpp"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ using testing_support::TempDir;
 
 TEST(Wpar13, TokenAndEveryFieldFollowedByTheSeparator) {
   TestConsole t;
-  sivre::set_platform_flags();
+  G().V_DBF_OU_BD = "B";
   struct Case {
     std::string c1, c2, c3, dir, kind, expect_after_token;
   } cases[] = {
@@ -63,7 +63,6 @@ TEST(Wpar13, TokenAndEveryFieldFollowedByTheSeparator) {
 
 TEST(Launch, LinuxRunsScolinuxFromTheCurrentDirectoryWithOneQuotedArgument) {
   TestConsole t;
-  sivre::set_platform_flags();
   G().WDIRETORIO = "/it's here/";
   G().W_SERVIDOR_OU_ESTACAO = "E";
   t.console.set_pos(5, 5);
@@ -79,9 +78,36 @@ TEST(Launch, LinuxRunsScolinuxFromTheCurrentDirectoryWithOneQuotedArgument) {
   EXPECT_EQ(t.backend.bells + t.backend.tones, 0);
 }
 
+// The line the end of the launch leaves for the terminal.
+std::string launch_last_line() {
+  try {
+    sivre::launch_main_program();
+  } catch (const sivre::ProgramEnd& end) {
+    return end.last_line;
+  }
+  ADD_FAILURE() << "the launch did not end the program";
+  return {};
+}
+
+// The shell cannot start: the end carries a text in the shell's own manner, for the
+// terminal once it is given back; the screen is restored all the same. A main
+// program that the shell cannot find is the shell's to tell.
+TEST(Launch, AShellThatCannotStartLeavesItsReasonForTheTerminal) {
+  platform::PosixShell real_shell;
+  TestConsole t(&real_shell);
+  TempDir dir;  // no scolinux here
+  G().W_VALOR_LEVADO_1 = std::string(140'000, 'x');  // longer than one argument may be
+  t.console.write_at(5, 5, "kept");
+  const auto before = t.console.model().cells();
+  EXPECT_EQ(launch_last_line(), "sivre: cannot run ./scolinux: Argument list too long");
+  EXPECT_EQ(t.console.model().cells(), before);
+
+  G().W_VALOR_LEVADO_1.clear();
+  EXPECT_EQ(launch_last_line(), "");
+}
+
 TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {
   TestConsole t;
-  sivre::set_platform_flags();
   G().VLINUX = false;
   G().W_DOS_OU_WINDOWS = "D";
   G().W_ARQ_LOCAL = "/c dir/sivrecon.exe";
@@ -95,7 +121,6 @@ TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {
 TEST(Launch, WindowsVariantStartsHiddenWithoutWaitingThenTones) {
   TestConsole t;
   TempDir dir;
-  sivre::set_platform_flags();
   G().VLINUX = false;
   G().W_DOS_OU_WINDOWS = "W";
   G().WDIRETORIO = "/w $(touch boom)/";
@@ -122,6 +147,7 @@ TEST(Myrun, RunsThroughTheInterpreterHiddenAndReportsTheStatus) {
 
 TEST(Startup, PlatformFlagsAndRunTimeSettings) {
   TestConsole t;
+  sivre::reset_globals();
   sivre::set_platform_flags();
   EXPECT_TRUE(G().VLINUX);
   EXPECT_EQ(G().W_BARRA_LINUX_WIN, "/");

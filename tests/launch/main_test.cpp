@@ -7,8 +7,8 @@
 #include "platform/process/shell.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
-#include "support/fakes.hpp"
-#include "update/update_fixture.hpp"
+#include "support/test_console.hpp"
+#include "support/temp_dir.hpp"
 
 using sivre::G;
 using testing_support::TestConsole;
@@ -18,25 +18,26 @@ namespace {
 // A whole start with a configuration file that names no kind of installation:
 // nothing but the status row is drawn on the cleared screen before the launch.
 TEST(Main, RunsItsStepsInOrderOnACleanScreen) {
-  update_testing::TempDir dir;
+  testing_support::TempDir dir;
   TestConsole t;
-  sivre::set_platform_flags();
   G().WDIRETORIO = "/opt/app/";
   G().W_TIPO_BD = "P";
   ASSERT_TRUE(sivre::write_config_file());
   sivre::reset_globals();
 
-  // Text left on the screen does not survive step 3.
+  // Text left on the screen does not survive the clearing at the start.
   t.console.write_at(5, 5, "old");
   EXPECT_THROW(sivre::MAIN(), sivre::ProgramEnd);
 
-  // Steps 8 to 10: the file was read, the update step normalised, the launch ran once.
+  // The configuration read from the file, the update step's normalising, one launch.
   EXPECT_EQ(G().W_TEM_ARQ_SIVRE_INI, "S");
-  EXPECT_EQ(G().W_TIPO_BD, "P");
+  // The build's edition throughout: its file head, and its token to the main program.
+  const bool dbf = settings::EDICAO == "D";
+  EXPECT_EQ(G().W_TIPO_BD, dbf ? " " : "P");
+  const std::string token(dbf ? settings::CHAVE_ACESSO_DBF : settings::CHAVE_ACESSO_BD);
   ASSERT_EQ(t.shell.commands.size(), 1u);
-  EXPECT_EQ(t.shell.commands[0], "./scolinux " + platform::shell_quote(std::string(settings::CHAVE_ACESSO_BD) +
-                                                                      "-=/-=/-=/-=//opt/app/-=/-=/"));
-  // Step 3: white on black everywhere but the status row, which the update step cleared.
+  EXPECT_EQ(t.shell.commands[0], "./scolinux " + platform::shell_quote(token + "-=/-=/-=/-=//opt/app/-=/-=/"));
+  // The cleared screen: white on black everywhere but the status row, which the update step cleared.
   for (int r = 0; r < 24; ++r)
     for (int c = 0; c < 80; ++c) {
       ASSERT_EQ(t.console.model().at(r, c).ch, ' ') << r << "," << c;
@@ -44,7 +45,7 @@ TEST(Main, RunsItsStepsInOrderOnACleanScreen) {
     }
   for (int c = 0; c < 80; ++c) ASSERT_EQ(t.attr(24, c), 0x3F) << c;
   EXPECT_EQ(t.row_text(24), std::string(80, ' '));
-  // Steps 4 to 6: the colour set, the start-up colour put back by the status row, the switches.
+  // The colour set, the start-up colour put back by the status row, the run-time switches.
   EXPECT_EQ(G().VCOR_PADRAO, "w+/b,w+/3");
   EXPECT_EQ(G().VCOR_MENU, "w+/3,w+/n");
   EXPECT_EQ(G().VCOR_FMENU, "w+/n");

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "globals/globals.hpp"
 #include "screen/box_gauge.hpp"
-#include "shown_screen.hpp"
+#include "support/test_console.hpp"
 
 using testing_support::TestConsole;
 
@@ -16,41 +18,56 @@ constexpr platform::Attr kShadow = 0x0F;  // w+/n
 constexpr platform::Attr kBefore = 0x07;
 
 struct Boxed {
-  Boxed() {
-    screen_tests::set_colour_set();
-    screen_tests::fill_screen(t.console);
-  }
+  Boxed() { testing_support::fill_screen(t.console); }
   TestConsole t;
 };
+
+// Cells as the box and its shadow leave them, and what was there before.
+const std::vector<TestConsole::Colour> kLegend = {{kBox, 'B'}, {kShadow, 's'}, {kBefore, '.'}};
+
+// The whole screen as dots, with the lines of `region` laid over it from (top, left).
+std::string on_dots(int top, int left, const std::string& region) {
+  std::vector<std::string> rows(25, std::string(80, '.'));
+  std::size_t from = 0;
+  for (int r = top; from < region.size(); ++r) {
+    const std::size_t end = region.find('\n', from);
+    rows[r].replace(left, end - from, region, from, end - from);
+    from = end + 1;
+  }
+  std::string out;
+  for (const auto& row : rows) out += row + '\n';
+  return out;
+}
 
 TEST(Gcaixa, FrameInsideAndShadow) {
   Boxed b;
   auto& t = b.t;
   sivre::G_CAIXA(5, 10, 9, 40);
-  const auto& m = t.console.model();
-  for (int r = 0; r <= 24; ++r)
-    for (int c = 0; c < 80; ++c) {
-      const bool in_box = r >= 5 && r <= 9 && c >= 10 && c <= 40;
-      const bool right_strip = r >= 6 && r <= 9 && (c == 41 || c == 42);
-      const bool bottom_strip = r == 10 && c >= 12 && c <= 42;
-      const platform::Attr want = in_box ? kBox : (right_strip || bottom_strip) ? kShadow : kBefore;
-      ASSERT_EQ(t.attr(r, c), want) << r << "," << c;
-      if (right_strip || bottom_strip) {
-        ASSERT_EQ(m.at(r, c).ch, ' ') << r << "," << c;
-      } else if (!in_box) {
-        ASSERT_EQ(m.at(r, c).ch, '.') << r << "," << c;
-      }
-    }
+  // The box, and its shadow two columns wide on the right and one row deep
+  // below, shifted by two; the shadow's cells are blanked. Nothing else changes.
+  EXPECT_EQ(t.picture(), on_dots(5, 10,
+                                 "+=============================+\n"
+                                 "|                             |  \n"
+                                 "|                             |  \n"
+                                 "|                             |  \n"
+                                 "+=============================+  \n"
+                                 "..                               \n"));
+  EXPECT_EQ(t.colours(0, 0, 24, 79, kLegend), on_dots(5, 10,
+                                                     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\n"
+                                                     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBss\n"
+                                                     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBss\n"
+                                                     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBss\n"
+                                                     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBss\n"
+                                                     "..sssssssssssssssssssssssssssssss\n"));
+  // The double line behind the picture's + and |.
+  const auto& m = t.model();
   EXPECT_EQ(m.at(5, 10).ch, 201);
   EXPECT_EQ(m.at(5, 40).ch, 187);
   EXPECT_EQ(m.at(9, 10).ch, 200);
   EXPECT_EQ(m.at(9, 40).ch, 188);
-  EXPECT_EQ(t.row_text(5, 11, 29), std::string(29, static_cast<char>(205)));
-  EXPECT_EQ(t.row_text(9, 11, 29), std::string(29, static_cast<char>(205)));
   for (int r = 6; r <= 8; ++r) {
-    EXPECT_EQ(m.at(r, 10).ch, 186);
-    EXPECT_EQ(m.at(r, 40).ch, 186);
-    EXPECT_EQ(t.row_text(r, 11, 29), std::string(29, ' '));
+    EXPECT_EQ(m.at(r, 10).ch, 186) << r;
+    EXPECT_EQ(m.at(r, 40).ch, 186) << r;
   }
   EXPECT_EQ(m.colours().standard(), kBox);
   EXPECT_EQ(m.colours().enhanced(), 0x0F);
@@ -62,13 +79,12 @@ TEST(Gcaixa, OneRowBoxIsALineWithOnlyTheBottomShadow) {
   Boxed b;
   auto& t = b.t;
   sivre::G_CAIXA(5, 10, 5, 40);
-  EXPECT_EQ(t.row_text(5, 10, 31), std::string(31, static_cast<char>(205)));
-  EXPECT_EQ(t.attr(5, 10), kBox);
-  EXPECT_EQ(t.row_text(5, 41, 2), "..");  // no right-hand strip
-  EXPECT_EQ(t.attr(5, 41), kBefore);
-  EXPECT_EQ(t.row_text(6, 11, 33), "." + std::string(31, ' ') + ".");
-  EXPECT_EQ(t.attr(6, 12), kShadow);
-  EXPECT_EQ(t.attr(6, 42), kShadow);
+  EXPECT_EQ(t.picture(), on_dots(5, 10,
+                                 "===============================\n"
+                                 "..                               \n"));
+  EXPECT_EQ(t.colours(0, 0, 24, 79, kLegend), on_dots(5, 10,
+                                                     "BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\n"
+                                                     "..sssssssssssssssssssssssssssssss\n"));
   EXPECT_EQ(t.console.row(), 6);
   EXPECT_EQ(t.console.col(), 12);
 }
@@ -103,7 +119,7 @@ TEST(Ggauge, PercentageAndFilledCellsAreExact) {
   for (const auto& g : cases) {
     const std::string what = std::to_string(g.current) + " of " + std::to_string(g.total);
     TestConsole t;
-    screen_tests::fill_screen(t.console);
+    testing_support::fill_screen(t.console);
     t.console.set_colour("\"W+/G+\"");
     const std::string colour = t.console.colour();
     sivre::G_GAUGE(kRow, kCol, "\xB1", kBarColour, kFillColour, g.current, g.total);
@@ -137,15 +153,15 @@ TEST(Ggauge, ABarTextOfSeveralCharactersIsRepeatedWhole) {
 }
 
 TEST(Ggauge, ReachesTheTerminalWithTheCursorShown) {
-  screen_tests::ShownScreen s;
+  testing_support::TestConsole s;
   s.console.set_cursor(true);
   sivre::G_GAUGE(kRow, kCol, "#", kBarColour, kFillColour, 29, 100);
-  ASSERT_FALSE(s.backend.shown.empty());
+  ASSERT_FALSE(s.backend.screens.empty());
   const auto& shown = s.last_shown();
-  EXPECT_EQ(screen_tests::ShownScreen::text(shown, kRow, kCol, 12), std::string(12, '#'));
+  EXPECT_EQ(testing_support::TestConsole::text(shown, kRow, kCol, 12), std::string(12, '#'));
   EXPECT_EQ(shown.at(kRow, kCol + 10).attr, 0x2F);
   EXPECT_EQ(shown.at(kRow, kCol + 11).attr, 0x47);
-  EXPECT_EQ(screen_tests::ShownScreen::text(shown, kRow + 1, kCol + 17, 5), " 29 %");
+  EXPECT_EQ(testing_support::TestConsole::text(shown, kRow + 1, kCol + 17, 5), " 29 %");
   EXPECT_TRUE(shown.cursor_visible());
 }
 

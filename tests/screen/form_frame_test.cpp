@@ -6,9 +6,8 @@
 #include "platform/terminal/keys.hpp"
 #include "screen/form_frame.hpp"
 #include "screen/status.hpp"
-#include "shown_screen.hpp"
+#include "support/test_console.hpp"
 
-using screen_tests::ShownScreen;
 using testing_support::TestConsole;
 namespace key = platform::key;
 
@@ -73,8 +72,7 @@ void expect_form_screen(TestConsole& t) {
 
 TEST(FormScreen, TitleFrameAndKeyHelpAsLaidOutAndTheSameWhenDrawnAgain) {
   TestConsole t;
-  screen_tests::set_colour_set();
-  screen_tests::fill_screen(t.console);
+  testing_support::fill_screen(t.console);
   t.console.set_cursor(false);
   t.console.set_colour("\"W+/G+\"");
   sivre::G_TELA(kTitle, "Sivre");
@@ -98,8 +96,7 @@ TEST(FormScreen, TitleFrameAndKeyHelpAsLaidOutAndTheSameWhenDrawnAgain) {
 
 TEST(FormScreen, GlimpaClearsTheFormAreaAndKeepsTheTitleRow) {
   TestConsole t;
-  screen_tests::set_colour_set();
-  screen_tests::fill_screen(t.console, 'x');
+  testing_support::fill_screen(t.console, 'x');
   sivre::G_LIMPA();
   EXPECT_EQ(t.row_text(0), std::string(80, 'x'));
   EXPECT_EQ(t.row_text(2, 1, 78), std::string(78, 'x'));  // between the side lines, untouched
@@ -110,8 +107,7 @@ TEST(FormScreen, GlimpaClearsTheFormAreaAndKeepsTheTitleRow) {
 
 TEST(Gtela, ModuleNameIsUpperCasedAndPaddedToEight) {
   TestConsole t;
-  screen_tests::set_colour_set();
-  screen_tests::fill_screen(t.console);
+  testing_support::fill_screen(t.console);
   sivre::G_TELA("T", "modulo");
   EXPECT_EQ(t.row_text(2, 0, 12), ". MODULO    ");
   sivre::G_TELA("T", "abcdefghij");  // 10 characters: written whole, nothing after
@@ -123,7 +119,6 @@ TEST(Gtela, ModuleNameIsUpperCasedAndPaddedToEight) {
 
 TEST(Gtela, ALongTitleCoversTheModuleName) {
   TestConsole t;
-  screen_tests::set_colour_set();
   const std::string title(76, 'T');  // starts at column 1
   sivre::G_TELA(title, "Sivre");
   EXPECT_EQ(t.row_text(2, 1, 76), title);
@@ -146,8 +141,7 @@ TEST(Gbarhlp, EveryCodeAtItsColumn) {
   };
   for (const auto& c : cases) {
     TestConsole t;
-    screen_tests::set_colour_set();
-    screen_tests::fill_screen(t.console);
+    testing_support::fill_screen(t.console);
     const std::string text = c.text;
     sivre::G_BARHLP(c.code, "never read");
     const std::string row = std::string(static_cast<std::size_t>(c.col), ' ') + text;
@@ -159,7 +153,6 @@ TEST(Gbarhlp, EveryCodeAtItsColumn) {
 
 TEST(Gbarhlp, Code6WaitsForOneKeyAndConsumesIt) {
   TestConsole t;
-  screen_tests::set_colour_set();
   t.keys.type('k', 7000);
   t.keys.type('z', 8000);
   sivre::G_BARHLP(6);
@@ -172,8 +165,7 @@ TEST(Gbarhlp, Code6WaitsForOneKeyAndConsumesIt) {
 TEST(Gbarhlp, UnknownCodesChangeNothing) {
   for (int code : {0, 7, 12, -1}) {
     TestConsole t;
-    screen_tests::set_colour_set();
-    screen_tests::fill_screen(t.console);
+    testing_support::fill_screen(t.console);
     const auto before = t.console.model().cells();
     const std::string colour = t.console.colour();
     sivre::G_BARHLP(code);
@@ -189,11 +181,11 @@ TEST(Gf2nao, AlwaysLetsTheFieldBeEntered) {
 }
 
 TEST(Gconstr, UpArrowAlwaysLeaves) {
-  ShownScreen s;
+  TestConsole s;
   s.console.set_last_key(key::Up);
   EXPECT_TRUE(sivre::G_CONSTR(std::string("   ")));
   EXPECT_TRUE(sivre::G_CONSTR(sivre::FieldValue{}));
-  EXPECT_EQ(s.t.clock.now, 0);  // no message, no tone
+  EXPECT_EQ(s.clock.now, 0);  // no message, no tone
   EXPECT_EQ(s.backend.tones + s.backend.bells, 0);
 }
 
@@ -201,13 +193,13 @@ TEST(Gconstr, AnEmptyValueIsRefusedWithTheMessage) {
   const sivre::FieldValue empty[] = {sivre::FieldValue{}, std::string(), std::string("   "),
                                      std::string(" \t\r\n"), 0.0, false, platform::Date{}};
   for (const auto& v : empty) {
-    ShownScreen s;
+    TestConsole s;
     s.console.set_last_key(key::Enter);
-    const std::size_t before = s.backend.shown.size();
+    const std::size_t before = s.backend.screens.size();
     EXPECT_FALSE(sivre::G_CONSTR(v)) << v.index();
-    ASSERT_GT(s.backend.shown.size(), before);
-    EXPECT_EQ(ShownScreen::text(s.backend.shown[before], 24, 25, 28), "O Campo nao foi informado...") << v.index();
-    EXPECT_EQ(s.t.clock.now, 549 + 4000) << v.index();
+    ASSERT_GT(s.backend.screens.size(), before);
+    EXPECT_EQ(TestConsole::text(s.backend.screens[before], 24, 25, 28), "O Campo nao foi informado...") << v.index();
+    EXPECT_EQ(s.clock.now, 549 + 4000) << v.index();
   }
 }
 
@@ -215,10 +207,10 @@ TEST(Gconstr, AFilledValueLeavesWithoutMessage) {
   const sivre::FieldValue filled[] = {std::string("x"), std::string("  x "), -2.5, true,
                                       platform::Date{2024, 1, 31}};
   for (const auto& v : filled) {
-    ShownScreen s;
+    TestConsole s;
     s.console.set_last_key(key::Enter);
     EXPECT_TRUE(sivre::G_CONSTR(v)) << v.index();
-    EXPECT_EQ(s.t.clock.now, 0) << v.index();
+    EXPECT_EQ(s.clock.now, 0) << v.index();
   }
 }
 

@@ -1,20 +1,16 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "globals/globals.hpp"
-#include "platform/terminal/backend.hpp"
 #include "platform/base/clock.hpp"
-#include "platform/terminal/console.hpp"
-#include "platform/terminal/keys.hpp"
 #include "platform/process/shell.hpp"
-#include "platform/base/runtime_settings.hpp"
-#include "platform/base/text.hpp"
+#include "platform/terminal/keys.hpp"
 
 namespace testing_support {
 
@@ -40,7 +36,8 @@ struct KeysExhausted : std::runtime_error {
 };
 
 // Keys that arrive at given moments of the fake clock; a key due before a
-// wait starts counts as typed ahead.
+// wait starts counts as typed ahead. A test can look at the screen whenever the
+// program waits (on_wait), and clicks arrive where the program switched the mouse on.
 class ScriptedKeys : public platform::KeySource {
  public:
   explicit ScriptedKeys(FakeClock& clock) : clock_(clock) {}
@@ -49,32 +46,23 @@ class ScriptedKeys : public platform::KeySource {
   void type_text(const std::string& text) {
     for (unsigned char c : text) type(c);
   }
+  void click(int row, int col) {
+    clicks_.push_back({row, col});
+    type(platform::key::MouseClick);
+  }
   std::size_t remaining() const { return keys_.size() - next_; }
 
-  int read_key(int timeout_ms) override {
-    ++waits;
-    if (next_ >= keys_.size()) {
-      if (timeout_ms < 0) throw KeysExhausted();
-      clock_.now += timeout_ms;
-      return platform::key::None;
-    }
-    const auto& k = keys_[next_];
-    if (k.at > clock_.now) {
-      if (timeout_ms >= 0 && k.at > clock_.now + timeout_ms) {
-        clock_.now += timeout_ms;
-        return platform::key::None;
-      }
-      clock_.now = k.at;
-    }
-    ++next_;
-    return k.code;
-  }
-
+  int read_key(int timeout_ms) override;
   void discard_typed() override {
     while (next_ < keys_.size() && keys_[next_].at <= clock_.now) ++next_;
   }
+  void enable_mouse(bool on) override { mouse_on = on; }
+  bool last_click(int& row, int& col) override;
 
   int waits = 0;
+  std::function<void()> on_wait;
+  bool mouse_on = false;
+  std::vector<bool> mouse_at_wait;
 
  private:
   struct Key {
@@ -84,6 +72,9 @@ class ScriptedKeys : public platform::KeySource {
   FakeClock& clock_;
   std::vector<Key> keys_;
   std::size_t next_ = 0;
+  std::deque<std::pair<int, int>> clicks_;
+  std::pair<int, int> last_click_{-1, -1};
+  bool have_click_ = false;
 };
 
 // Records every command; an optional action stands in for what the command would do.
@@ -96,32 +87,6 @@ class RecordingShell : public platform::ShellRunner {
   }
   std::vector<std::string> commands;
   std::function<void(const std::string&)> on_run;
-};
-
-// A console on the fakes, installed for the test's duration, with fresh
-// program-wide variables and form switches.
-class TestConsole {
- public:
-  explicit TestConsole(platform::ScreenSize size = {25, 80})
-      : backend(size), keys(clock), console(backend, keys, clock, shell) {
-    platform::install_console(&console);
-    sivre::reset_globals();
-    platform::runtime() = platform::RuntimeSettings{};
-  }
-  ~TestConsole() { platform::install_console(nullptr); }
-
-  // The text of one row, cells as their bytes.
-  std::string row_text(int row);
-  std::string row_text(int row, int col, int len);
-  platform::Attr attr(int row, int col) { return console.model().at(row, col).attr & 0xFF; }
-  // The whole screen as lines; frame characters drawn as + - | (and = for double lines).
-  std::string picture();
-
-  FakeClock clock;
-  platform::NullBackend backend;
-  ScriptedKeys keys;
-  RecordingShell shell;
-  platform::Console console;
 };
 
 }  // namespace testing_support

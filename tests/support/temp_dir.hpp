@@ -1,5 +1,7 @@
 #pragma once
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -31,6 +33,42 @@ class TempDir {
  private:
   std::filesystem::path old_;
   std::string path_;
+};
+
+// A directory on a small disk of its own for the test's duration, to meet a
+// full or a read-only disk for real: a tmpfs mounted over it, which only root
+// can have (mounted() tells).
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::filesystem::path& dir, const std::string& options = "size=1m") : dir_(dir) {
+    std::filesystem::create_directories(dir_);
+    mounted_ = ::geteuid() == 0 && ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, options.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    std::error_code ec;
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ec);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  const std::filesystem::path& path() const { return dir_; }
+  bool mounted() const { return mounted_; }
+  // Whether make_read_only() can hold: root writes past permission bits, so
+  // for root only a read-only disk will do.
+  bool can_be_read_only() const { return mounted_ || ::geteuid() != 0; }
+  // No entry of the directory can be created, renamed or deleted afterwards.
+  bool make_read_only() {
+    if (mounted_) return ::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    if (::geteuid() == 0) return false;
+    std::error_code ec;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec, ec);
+    return !ec;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  bool mounted_ = false;
 };
 
 }  // namespace testing_support

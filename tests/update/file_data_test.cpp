@@ -6,6 +6,7 @@
 namespace {
 
 using namespace update_testing;
+using testing_support::TempDir;
 using sivre::DADOS_DO_ARQUIVO;
 using sivre::G_APAGAR;
 

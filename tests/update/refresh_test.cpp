@@ -40,7 +40,7 @@ class RefreshTest : public StationTest {
     g.W_ARQ_LOCAL = "l/scolinux";
     g.W_ARQ_SERVIDOR = server_path("scolinux");
     g.W_TOTAL_BYTES = 4321;
-    con.backend.shown.clear();
+    con.backend.status_texts.clear();
     const bool ended = ends_program(routine);
     EXPECT_EQ(g.W_SIVRECON, "scolinux");
     EXPECT_EQ(g.W_ARQ_LOCAL, "l/scolinux");
@@ -196,8 +196,8 @@ TEST_F(RefreshTest, AfterAFailedExchangeTheNextStartRecovers) {
 }
 
 TEST_F(RefreshTest, OnARealReadOnlyDiskTheStagingNameCannotBeCleared) {
-  SmallTmpfs disk(tmp.path() + "/l", "size=1m");
-  if (!disk.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  testing_support::SmallDisk disk(tmp.path() + "/l", "size=1m");
+  if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
   put_local("sivrefol.exe", kOld);
   put_local("sivrefol_novo.exe", "earlier");
   ASSERT_TRUE(disk.make_read_only());

@@ -69,14 +69,14 @@ class StationTest : public ::testing::Test {
   }
 
   bool run() {
-    con.backend.shown.clear();
+    con.backend.status_texts.clear();
     con.shell.commands.clear();
     return ends_program(sivre::ATUALIZA_SIVRECON_E_SIVREWIN);
   }
-  const std::vector<std::string>& shown() const { return con.backend.shown; }
+  const std::vector<std::string>& shown() const { return con.backend.status_texts; }
 
-  TempDir tmp;
-  UpdateConsole con;
+  testing_support::TempDir tmp;
+  testing_support::TestConsole con;
   std::string srv;
 };
 

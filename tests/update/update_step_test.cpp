@@ -8,6 +8,8 @@
 namespace {
 
 using namespace update_testing;
+using testing_support::TempDir;
+using testing_support::TestConsole;
 using sivre::G;
 using Strings = std::vector<std::string>;
 
@@ -15,7 +17,7 @@ using Strings = std::vector<std::string>;
 
 TEST(UpdateStep, NormalisesBothDirectoriesAndNamesTheMainProgram) {
   TempDir tmp;
-  UpdateConsole con;
+  TestConsole con;
   const struct {
     std::string in, out;
   } dirs[] = {{"  /opt/sivre  ", "/opt/sivre/"}, {"/opt/sivre/", "/opt/sivre/"}, {"", "/"},
@@ -46,7 +48,7 @@ TEST(UpdateStep, AnUnknownKindOnlyNormalisesAndClearsTheStatusRow) {
   for (const char* kind : {"s", "e", "", " S", "SE", "X"}) {
     SCOPED_TRACE(kind);
     TempDir tmp;
-    UpdateConsole con;
+    TestConsole con;
     write_file("atualiza.exe", "pkg");
     con.console.write_at(24, 0, "old text");
     auto& g = G();
@@ -68,6 +70,7 @@ TEST(UpdateStep, AnUnknownKindOnlyNormalisesAndClearsTheStatusRow) {
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    con.backend.console_tone = true;  // the tones' lengths reach the terminal
     auto& g = G();
     g.W_SERVIDOR_OU_ESTACAO = "S";
     g.WDIRETORIO = "l";
@@ -88,7 +91,7 @@ class ServerTest : public ::testing::Test {
     ::tzset();
   }
   bool run() { return ends_program(sivre::ATUALIZA_SIVRECON_E_SIVREWIN); }
-  const Strings& shown() const { return con.backend.shown; }
+  const Strings& shown() const { return con.backend.status_texts; }
   // A stub updater: sees the marker, and removes it when it "completes".
   void updater(bool completes) {
     con.shell.on_run = [this, completes](const std::string&) {
@@ -102,7 +105,7 @@ class ServerTest : public ::testing::Test {
   }
 
   TempDir tmp;
-  UpdateConsole con;
+  TestConsole con;
   std::optional<std::string> old_tz;
   std::string marker_at_run;
 };
@@ -129,7 +132,7 @@ TEST_F(ServerTest, WithoutAWaitingUpdaterNothingIsAsked) {
 
 TEST_F(ServerTest, AnsweringNoRunsAndWritesNothing) {
   for (int answer : {int('N'), int('n'), 27}) {
-    con.backend.shown.clear();
+    con.backend.status_texts.clear();
     con.keys.type(answer);
     EXPECT_FALSE(run());
     EXPECT_EQ(shown(), (Strings{question()}));
@@ -180,7 +183,7 @@ TEST_F(ServerTest, AVariantWithoutTheUpdaterWritesTheMarkerAndSaysSo) {
   for (auto [linux_build, text] : {std::pair{true, "Somente Atualiza no \"sivrel\""},
                                    std::pair{false, "Somente Atualiza no \"SivreD.exe\""}}) {
     SCOPED_TRACE(text);
-    con.backend.shown.clear();
+    con.backend.status_texts.clear();
     G().VLINUX = linux_build;
     G().W_DOS_OU_WINDOWS = "W";
     stdfs::remove("__inicio_atualizacao.ini");
@@ -322,8 +325,8 @@ TEST_F(StationTest, AShortCopyIsDeletedAndTheNextStartRecovers) {
 }
 
 TEST_F(StationTest, OnARealFullDiskNoPartialMainProgramStays) {
-  SmallTmpfs disk(tmp.path() + "/l", "size=64k");
-  if (!disk.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  testing_support::SmallDisk disk(tmp.path() + "/l", "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
   put_server("scolinux", pattern(300000));
   EXPECT_TRUE(run());
   EXPECT_EQ(shown().at(1), "Erro Ao Copiar o Arquivo \"" + server_path("scolinux") + "\"");

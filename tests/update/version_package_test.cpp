@@ -14,11 +14,11 @@
 #include "globals/globals.hpp"
 #include "platform/process/shell.hpp"
 #include "support/temp_dir.hpp"
-#include "support/watched_console.hpp"
+#include "support/test_console.hpp"
 
 namespace fs = std::filesystem;
 using sivre::G;
-using testing_support::WatchedConsole;
+using testing_support::TestConsole;
 
 namespace {
 
@@ -63,7 +63,7 @@ struct Rig {
     screen = t.console.model().cells();
     colours = t.console.colour();
   }
-  ~Rig() { sivre::station_lock() = &sivre::TRAVAR_ARQ_USUARIO_ESTACOES; }
+  ~Rig() { sivre::install_station_lock(nullptr); }
 
   void expect_screen_as_before() {
     EXPECT_TRUE(t.console.model().cells() == screen) << "the screen was not put back";
@@ -71,7 +71,7 @@ struct Rig {
   }
 
   TempDir dir;
-  WatchedConsole t;
+  TestConsole t;
   std::vector<std::string> boxes;
   std::vector<platform::Cell> screen;
   std::string colours;
@@ -150,8 +150,11 @@ TEST(FazAtualizacaoDeVersao, StopsBeforeTheRunAndKeepsEveryFileOfThePackage) {
       {"empty archive name", true, "//ver0101.svr//atu.exe//sivre.ver", {kFirst, kLock, kRead, "Nao Achou o Arquivo"}},
   };
   for (const auto& c : cases) {
+    struct Refused : sivre::StationLock {
+      bool lock() override { return false; }
+    } refused;  // outlives the rig, which puts the default lock back
     Rig rig;
-    if (!c.lock) sivre::station_lock() = [] { return false; };
+    if (!c.lock) sivre::install_station_lock(&refused);
     put_package(c.description);
     const auto before = directory();
     sivre::FAZ_ATUALIZACAO_DE_VERSAO();

@@ -10,6 +10,7 @@
 namespace {
 
 using namespace update_testing;
+using testing_support::TempDir;
 namespace fs = platform::fs;
 
 std::vector<std::string> names(const std::string& mask) {

@@ -6,6 +6,7 @@
 namespace {
 
 using namespace update_testing;
+using testing_support::TempDir;
 namespace fs = platform::fs;
 
 constexpr std::time_t kWhen = 1709640425;
@@ -78,8 +79,8 @@ TEST(FileCopy, AFullDiskStopsTheCopyAtTheShortBlock) {
 
 TEST(FileCopy, OnARealFullFileSystemTheCountIsWhatWasWritten) {
   TempDir tmp;
-  SmallTmpfs disk(tmp.path() + "/disk", "size=64k");
-  if (!disk.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  testing_support::SmallDisk disk(tmp.path() + "/disk", "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
   write_file("src", pattern(200000));
   const std::int64_t n = fs::copy("src", "disk/dst");
   EXPECT_GT(n, 0);

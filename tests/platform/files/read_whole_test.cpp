@@ -12,6 +12,7 @@
 namespace {
 
 using namespace update_testing;
+using testing_support::TempDir;
 namespace fs = platform::fs;
 
 // Entries that the presence test finds but that cannot be read as a whole file

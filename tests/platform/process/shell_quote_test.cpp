@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -49,6 +53,48 @@ TEST(ShellRun, WaitsAndGivesTheStatus) {
   const int status = shell.run("exit 3");
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+// A shell that cannot start tells why; a started one that fails is a status.
+TEST(ShellRun, AShellThatCannotStartGivesTheSystemsReason) {
+  platform::PosixShell shell;
+  EXPECT_EQ(shell.run("true " + std::string(140'000, 'x')), -E2BIG);  // one word past what exec takes
+  EXPECT_GE(shell.run("./no-such-program-here 2>/dev/null"), 0);
+}
+
+void note_signal(int) {}
+
+// The keyboard's signals and the mask are the program's again after a run, the
+// runs that never started included.
+TEST(ShellRun, SignalSettingsAndMaskComeBackOnEveryRoad) {
+  struct sigaction mine {};
+  mine.sa_handler = note_signal;
+  sigemptyset(&mine.sa_mask);
+  struct sigaction old_int {}, old_quit {};
+  sigaction(SIGINT, &mine, &old_int);
+  sigaction(SIGQUIT, &mine, &old_quit);
+  sigset_t usr1, mask_before;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  sigprocmask(SIG_BLOCK, &usr1, &mask_before);
+
+  platform::PosixShell shell;
+  for (const std::string& command : {std::string("exit 0"), "true " + std::string(140'000, 'x')}) {
+    shell.run(command);
+    struct sigaction now {};
+    sigaction(SIGINT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, note_signal);
+    sigaction(SIGQUIT, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, note_signal);
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_TRUE(sigismember(&mask, SIGUSR1));
+    EXPECT_FALSE(sigismember(&mask, SIGCHLD));
+  }
+
+  sigprocmask(SIG_SETMASK, &mask_before, nullptr);
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/console.hpp"
-#include "support/fakes.hpp"
+#include "support/test_console.hpp"
 
 using platform::key::Enter;
 using testing_support::TestConsole;

@@ -11,7 +11,7 @@
 #include "platform/terminal/keys.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
-#include "support/fakes.hpp"
+#include "support/test_console.hpp"
 
 namespace key = platform::key;
 using platform::FieldReader;
@@ -269,68 +269,47 @@ TEST_F(Reader, FieldPastColumn79IsCutThereOnAWiderScreen) {
   EXPECT_EQ(wide.row_text(17, 80, 20), std::string(20, ' '));
 }
 
-// Records the cursor as the reader leaves it each time it waits.
-class WatchingKeys : public platform::KeySource {
- public:
-  explicit WatchingKeys(std::vector<int> keys) : keys_(std::move(keys)) {}
-  int read_key(int) override {
-    const auto& c = platform::con();
-    seen.push_back({c.cursor_visible(), c.row(), c.col()});
-    return keys_.at(next_++);
-  }
-  void discard_typed() override {}
-  struct Seen {
-    bool visible;
-    int row, col;
-    bool operator==(const Seen&) const = default;
-    friend void PrintTo(const Seen& s, std::ostream* os) { *os << s.visible << "@" << s.row << "," << s.col; }
-  };
-  std::vector<Seen> seen;
-
- private:
-  std::vector<int> keys_;
-  std::size_t next_ = 0;
+// The cursor as the reader leaves it when it waits for a key.
+struct Seen {
+  bool visible;
+  int row, col;
+  bool operator==(const Seen&) const = default;
+  friend void PrintTo(const Seen& s, std::ostream* os) { *os << s.visible << "@" << s.row << "," << s.col; }
 };
 
 TEST_F(Reader, CursorIsShownAtTheEditPositionOnlyWhileWaiting) {
-  WatchingKeys keys({'x', key::Right, key::Enter, key::End, key::PgDn});
-  platform::Console console(t.backend, keys, t.clock, t.shell);
-  platform::install_console(&console);
-  console.set_colour("w+/b,w+/3");
-  console.set_cursor(true);
+  std::vector<Seen> seen;
+  t.keys.on_wait = [&] { seen.push_back({t.console.cursor_visible(), t.console.row(), t.console.col()}); };
+  press({"x", key::Right, key::Enter, key::End, key::PgDn});
+  t.console.set_cursor(true);
   std::string a = "abc", host(120, 'h');
   std::vector<bool> visible_in_rules;
   FieldReader cr;
   cr.add(9, 33, a);
   cr.add(17, 35, host, {.when = [&] { visible_in_rules.push_back(platform::con().cursor_visible()); return true; }});
   cr.read();
-  using S = WatchingKeys::Seen;
-  EXPECT_EQ(keys.seen, (std::vector<S>{{true, 9, 33}, {true, 9, 34}, {true, 9, 35}, {true, 17, 35},
-                                       {false, 17, 35 + 119}}));  // past column 79: not shown
+  EXPECT_EQ(seen, (std::vector<Seen>{{true, 9, 33}, {true, 9, 34}, {true, 9, 35}, {true, 17, 35},
+                                     {false, 17, 35 + 119}}));  // past column 79: not shown
   EXPECT_EQ(visible_in_rules, std::vector<bool>{false});
-  EXPECT_TRUE(console.cursor_visible());  // as it found it
-  platform::install_console(&t.console);
+  EXPECT_TRUE(t.console.cursor_visible());  // as it found it
 }
 
 TEST_F(Reader, ActiveFieldInTheEnhancedAttributeOthersInTheUnselected) {
-  WatchingKeys keys({key::Enter, key::Enter});
-  platform::Console console(t.backend, keys, t.clock, t.shell);
-  platform::install_console(&console);
-  console.set_colour("w+/b,n/w,n/n,n/n,r/g");
+  press({key::Enter, key::Enter});
+  t.console.set_colour("w+/b,n/w,n/n,n/n,r/g");
   std::string a = "ab", b = "cd";
   std::vector<std::pair<int, int>> attrs;
   FieldReader cr;
   cr.add(1, 5, a);
   cr.add(2, 5, b, {.when = [&] {
-                     attrs.push_back({console.model().at(1, 5).attr & 0xFF, console.model().at(2, 5).attr & 0xFF});
+                     attrs.push_back({t.attr(1, 5), t.attr(2, 5)});
                      return true;
                    }});
   cr.read();
-  EXPECT_EQ(console.model().at(1, 5).attr & 0xFF, 0x24);
-  EXPECT_EQ(console.model().at(2, 5).attr & 0xFF, 0x24);
+  EXPECT_EQ(t.attr(1, 5), 0x24);
+  EXPECT_EQ(t.attr(2, 5), 0x24);
   ASSERT_EQ(attrs.size(), 1u);
   EXPECT_EQ(attrs[0], std::make_pair(0x24, 0x24));  // a was left, b not yet entered
-  platform::install_console(&t.console);
 }
 
 // The other side of each start-up switch.

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/console.hpp"
-#include "support/watched_console.hpp"
+#include "support/test_console.hpp"
 
 using platform::message_box;
 using platform::wrap_at_blanks;
-using testing_support::WatchedConsole;
+using testing_support::TestConsole;
 namespace key = platform::key;
 
 namespace {
@@ -17,32 +17,19 @@ constexpr platform::Attr kChoice = 0x1F;  // bright white on blue
 constexpr platform::Attr kUnder = 0x16;   // what fill_screen writes in
 
 // Something under the box worth putting back, and a colour setting and cursor of the caller's.
-void fill_screen(WatchedConsole& t) {
+void fill_screen(TestConsole& t) {
   t.console.set_colour("gr/b,n/w");
   for (int r = 0; r < 25; ++r) t.console.write_at(r, 0, std::string(80, static_cast<char>('a' + r % 26)));
   t.console.set_colour("w+/g,r/w,b/n");
   t.console.set_pos(3, 7);
 }
 
-// The region as text, frame characters drawn as + - |.
-std::string picture(WatchedConsole& t, int top, int left, int bottom, int right) {
-  std::string out;
-  for (int r = top; r <= bottom; ++r) {
-    for (int c = left; c <= right; ++c) {
-      const unsigned char ch = t.console.model().at(r, c).ch;
-      out += ch == 218 || ch == 191 || ch == 217 || ch == 192 ? '+' : ch == 196 ? '-' : ch == 179 ? '|' : static_cast<char>(ch);
-    }
-    out += '\n';
-  }
-  return out;
-}
-
 // What a caller finds after the box: the screen, the colour setting and the cursor as they were.
 struct Before {
-  explicit Before(WatchedConsole& t)
+  explicit Before(TestConsole& t)
       : cells(t.console.model().cells()), colours(t.console.colour()), row(t.console.row()), col(t.console.col()),
         cursor(t.console.cursor_visible()) {}
-  void expect_same(WatchedConsole& t) const {
+  void expect_same(TestConsole& t) const {
     EXPECT_TRUE(t.console.model().cells() == cells) << "the screen under the box was not put back";
     EXPECT_EQ(t.console.colour(), colours);
     EXPECT_EQ(t.console.row(), row);
@@ -77,12 +64,12 @@ TEST(WrapAtBlanks, BreaksAtTheLastBlankThatFits) {
 }
 
 TEST(MessageBox, OneLineBoxedInTheMiddleInRedWithTheChoiceInBlue) {
-  WatchedConsole t;
+  TestConsole t;
   fill_screen(t);
   const Before before(t);
   std::string shown;
   t.keys.on_wait = [&] {
-    shown = picture(t, 8, 28, 16, 51);
+    shown = t.picture(8, 28, 16, 51);
     EXPECT_EQ(t.attr(9, 29), kBox);    // frame
     EXPECT_EQ(t.attr(10, 30), kBox);   // blank inside
     EXPECT_EQ(t.attr(11, 32), kBox);   // text
@@ -113,13 +100,13 @@ TEST(MessageBox, OneLineBoxedInTheMiddleInRedWithTheChoiceInBlue) {
 }
 
 TEST(MessageBox, LongTextWrapsAtBlanksEachLineCentred) {
-  WatchedConsole t;
+  TestConsole t;
   fill_screen(t);
   const Before before(t);
   t.keys.on_wait = [&] {
     // Rows 8 to 15, columns 4 to 75.
-    EXPECT_EQ(picture(t, 8, 4, 8, 75), "+" + std::string(70, '-') + "+\n");
-    EXPECT_EQ(picture(t, 15, 4, 15, 75), "+" + std::string(70, '-') + "+\n");
+    EXPECT_EQ(t.picture(8, 4, 8, 75), "+" + std::string(70, '-') + "+\n");
+    EXPECT_EQ(t.picture(15, 4, 15, 75), "+" + std::string(70, '-') + "+\n");
     EXPECT_EQ(t.row_text(10, 5, 70), "  O arquivo de dados foi copiado para o diretorio de trabalho e sera  ");
     EXPECT_EQ(t.row_text(11, 5, 70), std::string(13, ' ') + "usado na proxima vez que o programa iniciar" +
                                          std::string(14, ' '));
@@ -167,7 +154,7 @@ TEST(MessageBox, LayoutStaysSymmetricForOddWidthsAndOtherScreens) {
 TEST(MessageBox, EndsOnEnterSpaceEscAndOInEitherCaseOnly) {
   const int dismissing[] = {key::Enter, ' ', key::Esc, 'O', 'o'};
   for (int k : dismissing) {
-    WatchedConsole t;
+    TestConsole t;
     fill_screen(t);
     const Before before(t);
     for (int ignored : {int{'x'}, int{'k'}, int{'S'}, int{'0'}, key::Up, key::Tab, key::F1, int{'Q'}}) t.keys.type(ignored);
@@ -190,7 +177,7 @@ TEST(MessageBox, AClickOnTheChoiceEndsItAndOnlyThere) {
   } cases[] = {{13, 38, true}, {13, 39, true}, {13, 41, true}, {13, 37, false}, {13, 42, false},
                {12, 39, false}, {14, 40, false}, {11, 38, false}};
   for (const auto& c : cases) {
-    WatchedConsole t;
+    TestConsole t;
     fill_screen(t);
     const Before before(t);
     t.keys.click(c.row, c.col);
