@@ -6,7 +6,7 @@
 #include "platform/terminal/keys.hpp"
 #include "screen/form_frame.hpp"
 #include "screen/status.hpp"
-#include "support/fakes.hpp"
+#include "support/test_console.hpp"
 
 namespace key = platform::key;
 using testing_support::TestConsole;

@@ -8,7 +8,7 @@
 #include "platform/terminal/field_reader.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/message_box.hpp"
-#include "support/fakes.hpp"
+#include "support/test_console.hpp"
 
 namespace key = platform::key;
 using testing_support::TestConsole;
