@@ -116,6 +116,9 @@ def read_bytes(path):
 
 
 # Holds the program back until the test lets it go; {limit} may bound its memory.
+# Set by ctest when the program is built with sanitizers.
+SANITIZED = bool(os.environ.get("SIVRE_SANITIZE"))
+
 GATED = """#!/bin/sh
 {limit}
 while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.01; done
@@ -304,6 +307,10 @@ class Session:
         first step; memory_kb limits its virtual memory."""
         gated = os.path.join(self.state, "gated.sh")
         limit = "ulimit -v %d" % memory_kb if memory_kb else ""
+        if memory_kb and SANITIZED:
+            # AddressSanitizer reserves terabytes of address space for its shadow memory,
+            # so the limit is on what the program really takes.
+            limit = "export ASAN_OPTIONS=hard_rss_limit_mb=%d" % (memory_kb // 1024)
         write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN)), limit=limit))
         self.start(program=gated, rerun=rerun)
 
