@@ -27,11 +27,12 @@
 #include <vector>
 
 #include "check.hpp"
+#include "globals/globals.hpp"
+#include "platform/base/runtime_settings.hpp"
+#include "platform/base/text.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/field_reader.hpp"
 #include "platform/terminal/keys.hpp"
-#include "platform/base/runtime_settings.hpp"
-#include "platform/base/text.hpp"
 #include "support/fakes.hpp"
 
 using fuzz::shown;
