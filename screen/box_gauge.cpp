@@ -66,27 +66,28 @@ void G_GAUGE(int WLINBARR, int WCOLBARR, std::string_view WCARBARR, std::string_
   __int128 WPERC = 0;
   __int128 WPOSPRE = 0;
   con().set_cursor(false);
-  con().begin_buffer();
-  con().set_pos(WLINBARR, WCOLBARR);
-  con().write(repeated(WCARBARR, 40), WCORBARR);
+  {
+    const platform::BufferedOutput together(con());
+    con().set_pos(WLINBARR, WCOLBARR);
+    con().write(repeated(WCARBARR, 40), WCORBARR);
 
-  WPERC = hundredths(WPOSATL, WPOSTOT);
-  WPOSPRE = WPERC * 4 / 10;  // integer part of fraction x 10 x 4, toward zero
+    WPERC = hundredths(WPOSATL, WPOSTOT);
+    WPOSPRE = WPERC * 4 / 10;  // integer part of fraction x 10 x 4, toward zero
 
-  con().set_pos(WLINBARR, WCOLBARR);
-  if (WPOSPRE > 0 && !WCARBARR.empty()) {
-    // Past the right edge nothing shows, so a huge value is not spelt out cell by cell.
-    const long long room = WCOLBARR >= 0 && WCOLBARR <= con().max_col()
-                               ? (con().max_col() + 1 - WCOLBARR + static_cast<long long>(WCARBARR.size()) - 1) /
-                                     static_cast<long long>(WCARBARR.size())
-                               : 0;
-    const long long times = WPOSPRE < room ? static_cast<long long>(WPOSPRE) : room;
-    con().write(repeated(WCARBARR, times), WCORPRE);
+    con().set_pos(WLINBARR, WCOLBARR);
+    if (WPOSPRE > 0 && !WCARBARR.empty()) {
+      // Past the right edge nothing shows, so a huge value is not spelt out cell by cell.
+      const long long room = WCOLBARR >= 0 && WCOLBARR <= con().max_col()
+                                 ? (con().max_col() + 1 - WCOLBARR + static_cast<long long>(WCARBARR.size()) - 1) /
+                                       static_cast<long long>(WCARBARR.size())
+                                 : 0;
+      const long long times = WPOSPRE < room ? static_cast<long long>(WPOSPRE) : room;
+      con().write(repeated(WCARBARR, times), WCORPRE);
+    }
+
+    con().set_pos(WLINBARR + 1, WCOLBARR + 17);
+    con().write(three_wide(WPERC) + " %", WCORBARR);
   }
-
-  con().set_pos(WLINBARR + 1, WCOLBARR + 17);
-  con().write(three_wide(WPERC) + " %", WCORBARR);
-  con().end_buffer();
   con().set_cursor(true);
   con().flush();
 }

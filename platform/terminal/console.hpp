@@ -92,6 +92,19 @@ class Console {
   std::int64_t last_bell_ms_ = INT64_MIN / 2;
 };
 
+// A buffered-output block for the length of a scope: what it draws reaches the
+// terminal together when the outermost block ends, also when the scope is left early.
+class BufferedOutput {
+ public:
+  explicit BufferedOutput(Console& console) : console_(console) { console_.begin_buffer(); }
+  ~BufferedOutput() { console_.end_buffer(); }
+  BufferedOutput(const BufferedOutput&) = delete;
+  BufferedOutput& operator=(const BufferedOutput&) = delete;
+
+ private:
+  Console& console_;
+};
+
 // The one console of the program (or of a test).
 Console& con();
 void install_console(Console* console);

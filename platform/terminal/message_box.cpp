@@ -91,15 +91,17 @@ void message_box(std::string_view text) {
   const bool cursor_shown = c.cursor_visible();
   const SavedRegion under = c.save(l.top, l.left, l.bottom, l.right);
 
-  c.begin_buffer();
-  c.set_colour(kBoxColour);
-  c.clear(l.top, l.left, l.bottom, l.right);
-  c.box(l.top, l.left, l.bottom, l.right, kFrameSingle);
-  for (std::size_t i = 0; i < l.lines.size(); ++i) c.write_at(l.text_row + static_cast<int>(i), l.text_cols[i], l.lines[i]);
-  c.set_pos(l.choice_row, l.choice_col);
-  c.write(kChoice, kChoiceColour);
-  c.set_cursor(false);
-  c.end_buffer();
+  {
+    const BufferedOutput together(c);
+    c.set_colour(kBoxColour);
+    c.clear(l.top, l.left, l.bottom, l.right);
+    c.box(l.top, l.left, l.bottom, l.right, kFrameSingle);
+    for (std::size_t i = 0; i < l.lines.size(); ++i)
+      c.write_at(l.text_row + static_cast<int>(i), l.text_cols[i], l.lines[i]);
+    c.set_pos(l.choice_row, l.choice_col);
+    c.write(kChoice, kChoiceColour);
+    c.set_cursor(false);
+  }
 
   {
     MouseOn mouse;
@@ -113,12 +115,11 @@ void message_box(std::string_view text) {
     }
   }
 
-  c.begin_buffer();
+  const BufferedOutput together(c);
   c.restore(l.top, l.left, l.bottom, l.right, under);
   c.set_colour(colours);
   c.set_pos(cursor_row, cursor_col);
   c.set_cursor(cursor_shown);
-  c.end_buffer();
 }
 
 }  // namespace platform
