@@ -110,7 +110,11 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--sivre", default=os.path.join(HERE, "..", "build", "sivre"))
     args = ap.parse_args()
+    # No "_" in the name: the form refuses a local directory holding "__".
     root = tempfile.mkdtemp(prefix="sivre-form-bench-")
+    while "_" in os.path.basename(root):
+        os.rmdir(root)
+        root = tempfile.mkdtemp(prefix="sivre-form-bench-")
     try:
         inst = os.path.join(root, "inst")
         os.makedirs(inst)

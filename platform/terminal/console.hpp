@@ -105,7 +105,8 @@ class BufferedOutput {
   Console& console_;
 };
 
-// The one console of the program (or of a test).
+// The one console of the program; a test builds its own over fakes and plugs it in
+// with install_console(&console), and install_console(nullptr) when it is done.
 Console& con();
 void install_console(Console* console);
 

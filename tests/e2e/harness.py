@@ -243,6 +243,10 @@ class Session:
             "LANG": lang,
             "TZ": os.environ.get("TZ", "UTC"),
         }
+        # A sanitizer build reports under the settings the test run chose.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                self.env[name] = os.environ[name]
         if env:
             self.env.update(env)
         self.term = term
@@ -310,7 +314,7 @@ class Session:
         if memory_kb and SANITIZED:
             # AddressSanitizer reserves terabytes of address space for its shadow memory,
             # so the limit is on what the program really takes.
-            limit = "export ASAN_OPTIONS=hard_rss_limit_mb=%d" % (memory_kb // 1024)
+            limit = 'export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=%d"' % (memory_kb // 1024)
         write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN)), limit=limit))
         self.start(program=gated, rerun=rerun)
 

@@ -16,7 +16,10 @@
 #include <string>
 
 #include "platform/base/clock.hpp"
+#include "platform/process/shell.hpp"
+#include "platform/terminal/console.hpp"
 #include "platform/terminal/curses_backend.hpp"
+#include "platform/terminal/message_box.hpp"
 
 namespace {
 
@@ -26,7 +29,9 @@ struct ChildRun {
   termios before{}, after{};
 };
 
-enum class End { Signal, ShutdownTwice };
+// Signal: the child switches the mouse on itself and dies; InMessageBox: it waits
+// in a message box (which switches the mouse on) and the parent sends the signal.
+enum class End { Signal, ShutdownTwice, InMessageBox };
 
 // Runs a backend in a child process on a fresh pseudo-terminal, with a pipe for
 // its keyboard; it switches the mouse on (and on the Linux console sounds a tone),
@@ -50,6 +55,13 @@ ChildRun run_child(const char* term, End end, int sig = 0) {
     if (!b.start()) ::_exit(90);
     platform::ScreenModel model(25, 80);
     model.set_cursor_visible(false);
+    if (end == End::InMessageBox) {
+      platform::PosixShell shell;
+      platform::Console console(b, b, clock, shell);
+      platform::install_console(&console);
+      platform::message_box("Aguarde");
+      ::_exit(91);  // the keyboard is a pipe nobody writes to: only the signal ends the wait
+    }
     b.present(model);
     b.enable_mouse(true);
     if (std::strcmp(term, "linux") == 0) b.tone(900, 54);
@@ -60,7 +72,7 @@ ChildRun run_child(const char* term, End end, int sig = 0) {
   }
   ::close(keys[0]);
   // Read until the child is gone and the terminal has nothing more.
-  bool gone = false;
+  bool gone = false, sent = end != End::InMessageBox;
   for (int rounds = 0; rounds < 500; ++rounds) {
     pollfd p{master, POLLIN, 0};
     if (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
@@ -70,6 +82,11 @@ ChildRun run_child(const char* term, End end, int sig = 0) {
         r.output.append(buf, static_cast<std::size_t>(n));
         continue;
       }
+    }
+    // The box is waiting once the mouse has been switched on for it.
+    if (!sent && r.output.find("\033[?1006;1000h") != std::string::npos) {
+      ::kill(pid, sig);
+      sent = true;
     }
     if (gone) break;
     if (::waitpid(pid, &r.status, WNOHANG) == pid) gone = true;
@@ -113,6 +130,17 @@ TEST(TerminalRescue, AFatalSignalGivesTheTerminalBackWithEverythingSwitchedOff) 
     EXPECT_TRUE(switched_off(r.output, kKeypadOn, kKeypadOff)) << "signal " << sig;
     EXPECT_TRUE(switched_off(r.output, kCursorHidden, kCursorNormal)) << "signal " << sig;
     EXPECT_NE(r.output.find("\033[m", r.output.rfind(kMouseOn)), std::string::npos) << "attributes stay set";
+  }
+}
+
+TEST(TerminalRescue, ASignalWhileAMessageBoxWaitsSwitchesItsMouseReportsOff) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    const ChildRun r = run_child("xterm-256color", End::InMessageBox, sig);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << sig << " status " << r.status;
+    EXPECT_EQ(WTERMSIG(r.status), sig);
+    EXPECT_TRUE(same_modes(r.before, r.after)) << "signal " << sig << ": the terminal stays raw";
+    EXPECT_TRUE(switched_off(r.output, kMouseOn, kMouseOff)) << "signal " << sig << ": mouse reports stay on";
+    EXPECT_TRUE(switched_off(r.output, kCursorHidden, kCursorNormal)) << "signal " << sig;
   }
 }
 
