@@ -2,9 +2,9 @@
 // several colours, a status row), then runs a shell command that prints a
 // marker, so the caller can count the bytes of the first draw and of the redraw.
 #include "platform/base/clock.hpp"
+#include "platform/process/shell.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/curses_backend.hpp"
-#include "platform/process/shell.hpp"
 
 int main() {
   platform::SystemClock clock;

@@ -1,7 +1,9 @@
 #include "config/form.hpp"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "build_settings.hpp"
 #include "config/config_file.hpp"
@@ -27,6 +29,15 @@ const char* const local_dir_refusal = "Diretorio Local com \"__\" nao pode ser g
 const char* const unnamed_dir_refusal = "Nao foi possivel obter o nome do Diretorio Local";
 
 EditCopies* running_copies = nullptr;
+
+// Each edit copy and the record field it is taken from and goes back to.
+constexpr std::array<std::pair<std::string EditCopies::*, std::string Globals::*>, 5> edited_fields = {{
+    {&EditCopies::WW_TIPO_BD, &Globals::W_TIPO_BD},
+    {&EditCopies::WW_USER_ROOT_BD, &Globals::W_USER_ROOT_BD},
+    {&EditCopies::WW_SENHA_ROOT_BD, &Globals::W_SENHA_ROOT_BD},
+    {&EditCopies::WW_DATABASE_BD, &Globals::W_DATABASE_BD},
+    {&EditCopies::WW_IP_BANCO_DADOS, &Globals::W_IP_BANCO_DADOS},
+}};
 
 // The edit copies of one run, reachable while the run lasts.
 class RunningCopies {
@@ -158,14 +169,8 @@ void draw_and_read(EditCopies& w) {
 
 // The save step: the edit copies go back into the record, then the file is written.
 void save_form(const EditCopies& w) {
-  auto& g = G();
-  if (!dbf_edition()) {
-    g.W_TIPO_BD = w.WW_TIPO_BD;
-    g.W_USER_ROOT_BD = w.WW_USER_ROOT_BD;
-    g.W_SENHA_ROOT_BD = w.WW_SENHA_ROOT_BD;
-    g.W_DATABASE_BD = w.WW_DATABASE_BD;
-    g.W_IP_BANCO_DADOS = w.WW_IP_BANCO_DADOS;
-  }
+  if (!dbf_edition())
+    for (const auto& [copy, field] : edited_fields) G().*field = w.*copy;
   write_config_file();  // its outcome shows in the presence test that follows the form
 }
 
@@ -195,13 +200,8 @@ bool CRIA_SIVRE_INI(std::string_view) {
   g.WMANTERMAPEAMENTO = "N";
 
   EditCopies copies;
-  if (!dbf_edition()) {
-    copies.WW_TIPO_BD = g.W_TIPO_BD;
-    copies.WW_USER_ROOT_BD = g.W_USER_ROOT_BD;
-    copies.WW_SENHA_ROOT_BD = g.W_SENHA_ROOT_BD;
-    copies.WW_DATABASE_BD = g.W_DATABASE_BD;
-    copies.WW_IP_BANCO_DADOS = g.W_IP_BANCO_DADOS;
-  }
+  if (!dbf_edition())
+    for (const auto& [copy, field] : edited_fields) copies.*copy = g.*field;
   const RunningCopies running(copies);
 
   for (;;) {

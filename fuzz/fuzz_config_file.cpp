@@ -19,8 +19,8 @@
 #include "config/config_file.hpp"
 #include "config/crypto.hpp"
 #include "globals/globals.hpp"
-#include "platform/files/files.hpp"
 #include "platform/base/text.hpp"
+#include "platform/files/files.hpp"
 
 using fuzz::shown;
 using sivre::G;

@@ -4,9 +4,9 @@
 #include "globals/globals.hpp"
 #include "launch/startup.hpp"
 #include "platform/base/clock.hpp"
+#include "platform/process/shell.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/curses_backend.hpp"
-#include "platform/process/shell.hpp"
 
 // The command line is handed to MAIN's world unread: the program takes its
 // configuration only from its file and its form.

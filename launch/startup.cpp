@@ -5,11 +5,11 @@
 #include "build_settings.hpp"
 #include "config/startup_config.hpp"
 #include "globals/globals.hpp"
-#include "platform/terminal/console.hpp"
-#include "platform/process/shell.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/process/shell.hpp"
 #include "platform/process/winshell.hpp"
+#include "platform/terminal/console.hpp"
 #include "update/update_step.hpp"
 
 namespace sivre {

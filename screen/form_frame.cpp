@@ -3,10 +3,10 @@
 #include <string>
 
 #include "globals/globals.hpp"
+#include "platform/base/text.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/screen_model.hpp"
-#include "platform/base/text.hpp"
 #include "screen/columns.hpp"
 #include "screen/status.hpp"
 

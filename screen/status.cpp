@@ -3,9 +3,9 @@
 #include <string>
 
 #include "globals/globals.hpp"
+#include "platform/base/text.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
-#include "platform/base/text.hpp"
 #include "screen/columns.hpp"
 
 namespace sivre {

@@ -1,8 +1,8 @@
 #include "update/file_data.hpp"
 
 #include "globals/globals.hpp"
-#include "platform/files/files.hpp"
 #include "platform/base/text.hpp"
+#include "platform/files/files.hpp"
 
 namespace sivre {
 
@@ -33,8 +33,8 @@ void G_APAGAR(std::optional<std::string> WAERQ, std::optional<std::string> WCAMI
 }
 
 bool files_differ(const std::optional<platform::Date>& date1, const std::optional<std::string>& time1,
-                         const std::optional<std::int64_t>& size1, const std::optional<platform::Date>& date2,
-                         const std::optional<std::string>& time2, const std::optional<std::int64_t>& size2) {
+                  const std::optional<std::int64_t>& size1, const std::optional<platform::Date>& date2,
+                  const std::optional<std::string>& time2, const std::optional<std::int64_t>& size2) {
   if (date1 != date2) return true;
   if (time1 != time2) return true;
   return size1 != size2;

@@ -22,7 +22,7 @@ void G_APAGAR(std::optional<std::string> WAERQ = std::nullopt,
 
 // The difference test of two records: dates, then times, then sizes; any difference counts.
 bool files_differ(const std::optional<platform::Date>& date1, const std::optional<std::string>& time1,
-                         const std::optional<std::int64_t>& size1, const std::optional<platform::Date>& date2,
-                         const std::optional<std::string>& time2, const std::optional<std::int64_t>& size2);
+                  const std::optional<std::int64_t>& size1, const std::optional<platform::Date>& date2,
+                  const std::optional<std::string>& time2, const std::optional<std::int64_t>& size2);
 
 }  // namespace sivre

@@ -4,10 +4,10 @@
 
 #include "build_settings.hpp"
 #include "globals/globals.hpp"
-#include "platform/terminal/console.hpp"
 #include "platform/files/files.hpp"
-#include "platform/terminal/message_box.hpp"
 #include "platform/process/shell.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/message_box.hpp"
 
 namespace sivre {
 namespace {
@@ -71,10 +71,8 @@ void take_package(std::array<std::string, 4>& names, bool& marker_brought) {
   run_package(names[0], marker_brought);
 }
 
-}  // namespace
-
-namespace {
 StationLock* installed_lock = nullptr;
+
 }  // namespace
 
 StationLock& station_lock() {

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/backend.hpp"
 #include "platform/base/clock.hpp"
+#include "platform/process/shell.hpp"
+#include "platform/terminal/backend.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/screen_model.hpp"
-#include "platform/process/shell.hpp"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/terminal/backend.hpp"
 #include "platform/base/clock.hpp"
+#include "platform/terminal/backend.hpp"
 #include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keys.hpp"
 

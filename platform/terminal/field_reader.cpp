@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/terminal/console.hpp"
-#include "platform/terminal/keys.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/keys.hpp"
 
 namespace platform {
 namespace {

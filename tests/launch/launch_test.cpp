@@ -12,8 +12,8 @@
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
-#include "support/test_console.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_console.hpp"
 
 namespace fs = std::filesystem;
 using sivre::G;

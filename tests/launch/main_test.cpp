@@ -4,11 +4,11 @@
 #include "config/config_file.hpp"
 #include "globals/globals.hpp"
 #include "launch/startup.hpp"
-#include "platform/process/shell.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
-#include "support/test_console.hpp"
+#include "platform/process/shell.hpp"
 #include "support/temp_dir.hpp"
+#include "support/test_console.hpp"
 
 using sivre::G;
 using testing_support::TestConsole;

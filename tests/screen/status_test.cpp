@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "globals/globals.hpp"
 #include "platform/terminal/keys.hpp"
 #include "screen/form_frame.hpp"
-#include "globals/globals.hpp"
 #include "screen/status.hpp"
 #include "support/test_console.hpp"
 

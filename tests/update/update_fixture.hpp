@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "globals/globals.hpp"
-#include "platform/files/files.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/files/files.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "launch/startup.hpp"
-#include "platform/terminal/console.hpp"
-#include "platform/terminal/keys.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/terminal/console.hpp"
+#include "platform/terminal/keys.hpp"
 #include "support/test_console.hpp"
 
 namespace key = platform::key;
