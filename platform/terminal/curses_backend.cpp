@@ -1,4 +1,6 @@
 #include "platform/terminal/curses_backend.hpp"
+// Before term.h, whose capability macros would take over ordinary names.
+#include "platform/terminal/terminal_modes.hpp"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -24,22 +26,27 @@
 
 namespace {
 // Terminal capabilities through functions: term.h's macros clash with ordinary names.
-// The screen under the program stays the user's: curses has already queued its
-// switch to the alternate screen, so that goes out and is undone at once, and
-// the library's own strings (the table tigetstr() hands out) are emptied so it
-// never switches again.
-void drop_alternate_screen(int out_fd) {
-  char* enter = tigetstr("smcup");
-  char* leave = tigetstr("rmcup");
-  const bool have_enter = enter && enter != reinterpret_cast<char*>(-1) && *enter;
-  const bool have_leave = leave && leave != reinterpret_cast<char*>(-1) && *leave;
-  if (!have_enter) return;
-  refresh();
-  if (have_leave) (void)!::write(out_fd, leave, std::strlen(leave));
-  enter[0] = '\0';
-  if (have_leave) leave[0] = '\0';
-}
 bool have(const char* cap) { return cap && cap != reinterpret_cast<const char*>(-1) && *cap; }
+std::string cap_string(const char* name) {
+  const char* s = tigetstr(name);
+  return have(s) ? std::string(s) : std::string();
+}
+platform::DescriptionStrings description_strings() {
+  platform::DescriptionStrings d;
+  d.cup = cap_string("cup");
+  d.enacs = cap_string("enacs");
+  d.rmacs = cap_string("rmacs");
+  d.kmous = !cap_string("kmous").empty();
+  return d;
+}
+// The screen under the program stays the user's: the library's strings for the
+// alternate screen (the table tigetstr() hands out) are emptied so it never switches to it.
+void forget_alternate_screen() {
+  for (const char* cap : {"smcup", "rmcup"}) {
+    char* s = tigetstr(cap);
+    if (have(s)) s[0] = '\0';
+  }
+}
 // What gives the terminal back its plain state: colours and attributes, a
 // visible cursor, the keypad in its normal mode.
 std::string rescue_sequence() {
@@ -225,18 +232,31 @@ bool CursesBackend::start() {
     extra_->in = ::fdopen(::dup(in_fd_), "r");
     if (!extra_->out || !extra_->in) return false;
   }
-  // A missing or unknown TERM falls back to a plain ANSI description.
+  // The size the terminal reports, over LINES and COLUMNS that a profile may have exported.
+  use_env(TRUE);
+  use_tioctl(TRUE);
+  // A missing, unknown or unusable TERM falls back to a description every terminal here follows.
   const char* term = std::getenv("TERM");
-  if (term && *term) extra_->screen = newterm(term, extra_->out, extra_->in);
-  if (!extra_->screen) {
-    term = "ansi";
+  bool usable = false;
+  if (term && *term) {
     extra_->screen = newterm(term, extra_->out, extra_->in);
+    if (extra_->screen) {
+      set_term(extra_->screen);
+      usable = can_draw_screens(description_strings());
+      if (!usable) {
+        delscreen(extra_->screen);
+        extra_->screen = nullptr;
+      }
+    }
   }
+  description_ = description_to_use(term, usable);
+  if (!extra_->screen) extra_->screen = newterm(description_.c_str(), extra_->out, extra_->in);
   if (!extra_->screen) {
     restore_signal_handlers();
     return false;
   }
-  linux_console_ = std::strncmp(term, "linux", 5) == 0;
+  // The console's tone only where TERM itself says the Linux console.
+  linux_console_ = usable && std::strncmp(term, "linux", 5) == 0;
   set_term(extra_->screen);
   started_ = true;
 
@@ -258,35 +278,40 @@ bool CursesBackend::start() {
   }
   def_prog_mode();
 
-  // The screen under the program stays the user's: no switch to the alternate screen.
-  drop_alternate_screen(out_fd_);
-  clearok(curscr, TRUE);  // the main screen was never cleared: the first draw does it
-
+  // The modes an earlier program may have left (character set, mouse reports) to
+  // what the library takes for granted, behind its start-up strings.
+  known_modes_ = known_modes_sequence(description_strings());
+  send_known_modes();
+  // Ending the library's first session at once sends its start-up strings with their
+  // undoing (the switch to the alternate screen and back) in one write. The first draw
+  // then comes back from it as from a shell run: the cursor taken as unknown, the
+  // attributes as plain, the whole screen cleared, each screen in one write.
+  endwin();
+  forget_alternate_screen();
+  reset_prog_mode();
   if (has_colors() && start_color() == OK) {
     // Every colour goes out as its own numbers, white on black too: on a light
-    // terminal the terminal's default colours would show dark on light.
+    // terminal the terminal's default colours would show dark on light. Pair 0
+    // stays the terminal's default colours and is never drawn with, so what the
+    // library takes pair 0 for after a reset is what the terminal shows, and it
+    // leaves the last screen as it is when it hands the terminal back.
+    use_default_colors();
     if (COLOR_PAIRS >= 65) {
-      // Pair 0 stays the terminal's default colours and is never drawn with; knowing
-      // them lets curses leave the last row alone when it hands the terminal back.
       pair_mode_ = 2;
-      use_default_colors();
       for (int fg = 0; fg < 8; ++fg)
         for (int bg = 0; bg < 8; ++bg) init_pair(static_cast<short>(1 + fg + 8 * bg), kAnsi[fg], kAnsi[bg]);
     } else if (COLOR_PAIRS >= 64) {
-      // Sixty-four pairs for sixty-four colours: pair 0 must be white on black, sent
-      // as such; the default colours come back only for the hand-back.
+      // Sixty-three pairs for sixty-four colours: black on black, whose text cannot
+      // be seen anyway, is drawn as a blank in white on black.
       pair_mode_ = 1;
-      default_colours_for_hand_back(false);
       // Where the terminal erases in colour, curses sends runs of blanks as an erase,
       // which fills the background only and leaves the foreground to the terminal's
       // default. Every cell carries an attribute that no terminal here has a sequence
       // for and that curses never erases, so blanks go out as blanks in their colours.
       if (tigetflag("bce") > 0) keep_blanks_ = A_HORIZONTAL;
       for (int fg = 0; fg < 8; ++fg)
-        for (int bg = 0; bg < 8; ++bg) {
-          const int pair = (fg ^ 7) + 8 * bg;
-          if (pair) init_pair(static_cast<short>(pair), kAnsi[fg], kAnsi[bg]);
-        }
+        for (int bg = 0; bg < 8; ++bg)
+          if (fg + 8 * bg) init_pair(static_cast<short>(fg + 8 * bg), kAnsi[fg], kAnsi[bg]);
     }
   }
 
@@ -297,15 +322,6 @@ bool CursesBackend::start() {
   shown_rows_ = size_.rows;
   shown_cols_ = size_.cols;
   return true;
-}
-
-// With pair 0 white on black, curses erases the last row in the default colours
-// when it hands the terminal back; told that pair 0 is the default, it leaves the
-// last screen as it is.
-void CursesBackend::default_colours_for_hand_back(bool on) {
-  if (pair_mode_ != 1) return;
-  if (on) use_default_colors();
-  else assume_default_colors(COLOR_WHITE, COLOR_BLACK);
 }
 
 // Sequences the description may not name (or names as a key of its own that
@@ -352,21 +368,30 @@ void CursesBackend::draw_cell(int row, int col, const Cell& cell) {
   if (cell.attr & kUnderline) attrs |= A_UNDERLINE;
   attrs |= static_cast<attr_t>(keep_blanks_);
   short pair = 0;
-  if (pair_mode_ == 2) pair = static_cast<short>(1 + fg + 8 * bg);
-  else if (pair_mode_ == 1) pair = static_cast<short>((fg ^ 7) + 8 * bg);
-  else if (bg != 0) attrs |= A_REVERSE;
+  std::uint8_t code = cell.ch;
+  if (pair_mode_ == 2) {
+    pair = static_cast<short>(1 + fg + 8 * bg);
+  } else if (pair_mode_ == 1) {
+    pair = static_cast<short>(fg + 8 * bg);
+    if (pair == 0) {
+      pair = 7;  // black on black: a blank in white on black
+      code = ' ';
+    }
+  } else if (bg != 0) {
+    attrs |= A_REVERSE;
+  }
 
   if (utf8_) {
-    wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
+    wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(code)), 0};
     cchar_t cc;
     setcchar(&cc, wc, attrs, pair, nullptr);
     mvadd_wch(row, col, &cc);
     return;
   }
-  chtype ch = cell.ch;
+  chtype ch = code;
   if (ch < 0x20 || ch >= 0x7F) {
-    const chtype line = acs_for(cell.ch);
-    ch = line ? line : static_cast<chtype>(cell.ch == 0 ? ' ' : '?');
+    const chtype line = acs_for(code);
+    ch = line ? line : static_cast<chtype>(code == 0 ? ' ' : '?');
   }
   mvaddch(row, col, ch | attrs | COLOR_PAIR(pair));
 }
@@ -436,7 +461,6 @@ void CursesBackend::tone(int hertz, int ms) {
 void CursesBackend::suspend() {
   if (!started_ || suspended_) return;
   def_prog_mode();
-  default_colours_for_hand_back(true);
   endwin();
   restore_saved_modes();
   suspended_ = true;
@@ -446,8 +470,16 @@ void CursesBackend::resume() {
   if (!started_ || !suspended_) return;
   suspended_ = false;
   reset_prog_mode();
-  default_colours_for_hand_back(false);
   keypad(stdscr, TRUE);
+  // Whatever the command left (shifted-out character set, mouse reports) goes
+  // before the library's own take-back, which resets attributes and the cursor.
+  send_known_modes();
+}
+
+// Written straight to the terminal: the library sends nothing that undoes it,
+// and nothing of it moves the cursor or changes what the library assumes.
+void CursesBackend::send_known_modes() {
+  if (!known_modes_.empty()) (void)!::write(out_fd_, known_modes_.data(), known_modes_.size());
 }
 
 void CursesBackend::shutdown() {
@@ -456,7 +488,6 @@ void CursesBackend::shutdown() {
   if (!suspended_) {
     curs_set(1);
     refresh();
-    default_colours_for_hand_back(true);
     endwin();
   }
   // The console's bell gets back its own frequency and duration.

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/base/clock.hpp"
@@ -21,6 +22,8 @@ class CursesBackend final : public Backend, public KeySource {
   // Takes the terminal (described by $TERM); false when no terminal description could be loaded at all.
   bool start();
   bool utf8() const { return utf8_; }
+  // The terminal description in use: TERM's, or the fallback.
+  const std::string& description() const { return description_; }
 
   ScreenSize size() override { return size_; }
   void present(const ScreenModel& model) override;
@@ -41,19 +44,21 @@ class CursesBackend final : public Backend, public KeySource {
   void draw_cell(int row, int col, const Cell& cell);
   void bind_keys();
   void prepare_rescue();
-  void default_colours_for_hand_back(bool on);
+  void send_known_modes();
   bool input_at_end();
 
   Clock& clock_;
   int in_fd_, out_fd_;
   KeyDecoder decoder_;
   ScreenSize size_;
+  std::string description_;
+  std::string known_modes_;
   bool started_ = false;
   bool suspended_ = false;
   bool utf8_ = false;
   bool linux_console_ = false;
   unsigned long keep_blanks_ = 0;  // an attribute for every cell: see start()
-  int pair_mode_ = 0;  // 0 no colours, 1 pairs 0-63 (0 is white on black), 2 pairs 1-64
+  int pair_mode_ = 0;  // 0 no colours, 1 pairs 1-63 (no black on black), 2 pairs 1-64
   std::vector<Cell> shown_;
   int shown_rows_ = 0, shown_cols_ = 0;
   int cursor_state_ = -1;

@@ -213,6 +213,21 @@ def parse_capture(text, cols, rows=None):
     return out
 
 
+# The cursor's place in a terminal in use: mid-screen, as a shell prompt leaves it.
+USED_CURSOR = (37, 11)
+
+
+def earlier_output(cols, rows):
+    """A terminal in use: every cell of every row holds earlier text in colours of its
+    own, and the cursor stands mid-screen with the colours back to plain."""
+    out = []
+    for r in range(rows):
+        text = ("%02d earlier output, " % r) * (cols // 20 + 1)
+        out.append("\x1b[%d;1H\x1b[0;%d;%dm%s" % (r + 1, 31 + r % 7, 40 + (r * 3) % 8, text[:cols]))
+    out.append("\x1b[0m\x1b[%d;%dH" % (USED_CURSOR[1] + 1, USED_CURSOR[0] + 1))
+    return "".join(out)
+
+
 def temp_root():
     """A fresh temporary directory whose name holds no "_": the form refuses a local
     directory with "__" in it, and a random suffix may bring one."""
@@ -226,7 +241,8 @@ def temp_root():
 class Session:
     """One run of the program in a tmux pane of the given size."""
 
-    def __init__(self, workdir=None, cols=80, rows=25, term="tmux-256color", lang="C.UTF-8", env=None):
+    def __init__(self, workdir=None, cols=80, rows=25, term="tmux-256color", lang="C.UTF-8", env=None,
+                 used=True):
         self.root = temp_root()
         self.workdir = workdir or os.path.join(self.root, "inst")
         os.makedirs(self.workdir, exist_ok=True)
@@ -250,6 +266,9 @@ class Session:
         if env:
             self.env.update(env)
         self.term = term
+        # What the terminal shows and is set to when the program starts: a terminal in
+        # use (earlier_output()), or with used=False an empty pane. Tests may add modes.
+        self.before = earlier_output(cols, rows) if used else ""
         self.started = False
 
     # --- fixtures -------------------------------------------------------
@@ -278,7 +297,9 @@ class Session:
         run = "sh -c 'echo $$ > \"$1\"/pid; exec \"$0\"' {prog} {st}"
         if stdin:
             run += " < " + shlex.quote(stdin).replace("{", "{{").replace("}", "}}")
-        once = ("stty -g > {st}/stty.before; " + run + "; echo $? > {st}/rc.tmp; "
+        with open(os.path.join(self.state, "before"), "w") as f:
+            f.write(self.before)
+        once = ("cat {st}/before; stty -g > {st}/stty.before; " + run + "; echo $? > {st}/rc.tmp; "
                 "stty -g > {st}/stty.after; mv {st}/rc.tmp {st}/rc; ")
         if rerun:
             tail = ("while :; do while [ ! -e {st}/again ]; do sleep 0.05; done; "
