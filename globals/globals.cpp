@@ -11,6 +11,6 @@ Globals& G() {
 
 void reset_globals() { G() = Globals{}; }
 
-void end_program(std::string last_line) { throw ProgramEnd{std::move(last_line)}; }
+void end_program() { throw ProgramEnd{}; }
 
 }  // namespace sivre

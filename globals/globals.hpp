@@ -57,13 +57,9 @@ void reset_globals();
 inline bool dbf_edition() { return G().V_DBF_OU_BD == "D"; }
 
 // Thrown by end_program; only main() catches it.
-struct ProgramEnd {
-  // A line for the terminal once it has been given back (empty: none), so that the
-  // last screen keeps it as it keeps the text of a command that failed.
-  std::string last_line;
-};
+struct ProgramEnd {};
 
 // The end of the program: no further step of any running routine is carried out.
-[[noreturn]] void end_program(std::string last_line = {});
+[[noreturn]] void end_program();
 
 }  // namespace sivre

@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <string>
-
 #include "globals/globals.hpp"
 #include "launch/startup.hpp"
 #include "platform/base/clock.hpp"
@@ -19,14 +16,10 @@ int main() {
   platform::Backend& backend = have_terminal ? static_cast<platform::Backend&>(terminal) : no_terminal;
   platform::Console console(backend, terminal, clock, shell);
   platform::install_console(&console);
-  std::string last_line;
   try {
     sivre::MAIN();
-  } catch (const sivre::ProgramEnd& end) {
-    last_line = end.last_line;
+  } catch (const sivre::ProgramEnd&) {
   }
   console.shutdown();
-  // Below the last screen, where a command's own error text would stand.
-  if (!last_line.empty()) std::fprintf(stderr, "%s\n", last_line.c_str());
   return 0;
 }

@@ -10,6 +10,8 @@
 #include "platform/process/shell.hpp"
 #include "platform/process/winshell.hpp"
 #include "platform/terminal/console.hpp"
+#include "screen/status.hpp"
+#include "update/server_copy.hpp"
 #include "update/update_step.hpp"
 
 namespace sivre {
@@ -18,9 +20,9 @@ using platform::con;
 
 namespace {
 
-// In the shell's own manner, with the system's reason.
+// The system's reason as the C library words it.
 std::string cannot_run_text(const std::string& program, int error) {
-  return "sivre: cannot run " + program + ": " + std::strerror(error);
+  return "Nao Conseguiu Executar " + quoted(program) + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -97,8 +99,6 @@ void launch_main_program() {
   auto& g = G();
   const platform::SavedRegion screen = con().save_all();
   g.WPAR13 = main_program_argument();
-  // The shell tells when it cannot start the main program; when the shell itself
-  // cannot be started, the same kind of text is ours to write.
   std::string program;
   int status = 0;
   if (g.VLINUX) {
@@ -112,9 +112,10 @@ void launch_main_program() {
     con().tone(900, 1);
   }
   con().restore_all(screen);
-  // Written once the terminal is given back: the repaint after the run and the
-  // restored screen would cover it otherwise.
-  end_program(status < 0 ? cannot_run_text(program, -status) : std::string());
+  // The shell tells when it cannot start the main program; when the shell itself
+  // cannot be started, the telling is ours, on the restored screen.
+  if (status < 0) G_ERRO(cannot_run_text(program, -status));
+  end_program();
 }
 
 bool MYRUN(const std::string& CCOMANDO, bool W_ESPERA_EXECUTAR) {

@@ -127,10 +127,10 @@ exec {prog}
 
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "bold", "blink")
+    __slots__ = ("ch", "fg", "bg", "bold", "blink", "reverse")
 
-    def __init__(self, ch=" ", fg=7, bg=0, bold=False, blink=False):
-        self.ch, self.fg, self.bg, self.bold, self.blink = ch, fg, bg, bold, blink
+    def __init__(self, ch=" ", fg=7, bg=0, bold=False, blink=False, reverse=False):
+        self.ch, self.fg, self.bg, self.bold, self.blink, self.reverse = ch, fg, bg, bold, blink, reverse
 
     def attr(self):
         """The PC attribute byte of the cell."""
@@ -156,7 +156,7 @@ def parse_capture(text, cols, rows=None):
     colours count as white on black.
     """
     out = []
-    fg, bg, bold, blink, acs = 7, 0, False, False, False
+    fg, bg, bold, blink, reverse, acs = 7, 0, False, False, False, False
     for line in text.split("\n")[:rows]:
         cells, i = [], 0
         while i < len(line):
@@ -168,11 +168,15 @@ def parse_capture(text, cols, rows=None):
                 while j < len(params):
                     p = params[j]
                     if p == 0:
-                        fg, bg, bold, blink = 7, 0, False, False
+                        fg, bg, bold, blink, reverse = 7, 0, False, False, False
                     elif p == 1:
                         bold = True
                     elif p == 5:
                         blink = True
+                    elif p == 7:
+                        reverse = True
+                    elif p == 27:
+                        reverse = False
                     elif p == 22:
                         bold = False
                     elif p == 25:
@@ -205,7 +209,7 @@ def parse_capture(text, cols, rows=None):
                 acs = line[i + 2:i + 3] == "0"
                 i += 3
                 continue
-            cells.append(Cell(ACS.get(ch, ch) if acs else ch, fg, bg, bold, blink))
+            cells.append(Cell(ACS.get(ch, ch) if acs else ch, fg, bg, bold, blink, reverse))
             i += 1
         while len(cells) < cols:
             cells.append(Cell(" ", 7, 0))
@@ -269,6 +273,8 @@ class Session:
         # What the terminal shows and is set to when the program starts: a terminal in
         # use (earlier_output()), or with used=False an empty pane. Tests may add modes.
         self.before = earlier_output(cols, rows) if used else ""
+        # Shell text run once the program has ended (and its status is recorded).
+        self.after = ""
         self.started = False
 
     # --- fixtures -------------------------------------------------------
@@ -301,6 +307,8 @@ class Session:
             f.write(self.before)
         once = ("cat {st}/before; stty -g > {st}/stty.before; " + run + "; echo $? > {st}/rc.tmp; "
                 "stty -g > {st}/stty.after; mv {st}/rc.tmp {st}/rc; ")
+        if self.after:
+            once += self.after.replace("{", "{{").replace("}", "}}") + "; "
         if rerun:
             tail = ("while :; do while [ ! -e {st}/again ]; do sleep 0.05; done; "
                     "rm -f {st}/again; stty sane; " + once + "done")
@@ -375,6 +383,10 @@ class Session:
         """Every cell as (character, PC attribute), row by row."""
         rows = [[(c.ch, c.attr()) for c in row] for row in self.cells()]
         return rows + [[(" ", 0x07)] * self.cols for _ in range(self.rows - len(rows))]
+
+    def tmux_format(self, fmt):
+        """A tmux format of the pane, such as "#{mouse_any_flag}"."""
+        return self._tmux("display-message", "-p", "-t", "main", fmt).stdout.strip()
 
     def cursor(self):
         """The cursor's (column, row)."""
@@ -457,14 +469,32 @@ class SessionTest(unittest.TestCase):
         s.start_to_form()
         return s
 
-    def assert_screen(self, s, expected, cursor=None, timeout=3.0):
+    def assert_screen(self, s, expected, cursor=None, timeout=3.0, blanks_by_background=False):
         """Every cell's character and colour as in the expected grid, and the cursor
-        where given; retried while the program may still be drawing."""
+        where given; retried while the program may still be drawing. With
+        blanks_by_background a blank is compared by its background alone: a terminal
+        that erases in colour gives erased cells the background only, and tmux reports
+        an erased end of a row as the default colours."""
+        def erased_end(row, want):
+            row = row[:]
+            c = len(row)
+            while c > 0 and row[c - 1] == (" ", 0x07) and want[c - 1][0] == " ":
+                c -= 1
+                row[c] = want[c]
+            return row
+
+        def same(got, want):
+            if blanks_by_background and got[0] == want[0] == " ":
+                return (got[1] >> 4) == (want[1] >> 4)
+            return got == want
+
         deadline = time.time() + timeout
         while True:
             got = s.grid()
+            if blanks_by_background:
+                got = [erased_end(row, want) for row, want in zip(got, expected)]
             diffs = ["(%d,%d) %r %02X, expected %r %02X" % (r, c, *got[r][c], *expected[r][c])
-                     for r in range(s.rows) for c in range(s.cols) if got[r][c] != expected[r][c]]
+                     for r in range(s.rows) for c in range(s.cols) if not same(got[r][c], expected[r][c])]
             if not diffs and (cursor is None or s.cursor() == cursor):
                 return
             if time.time() > deadline:

@@ -140,13 +140,13 @@ class StartFaultTest(SessionTest):
         # A damaged file whose first carried value goes into the argument whole.
         sivre_ini.write_file(s.path("sivre.ini"), carried=(b"x" * 140000, b"", b""))
         s.start()
+        seen = s.wait_for("Nao Conseguiu Executar", row=24)[24]
         self.assertEqual(s.wait_exit(), 0)
         self.assertIsNone(s.scolinux_args(), "the main program ran")
         self.assertTrue(s.stty_unchanged())
-        screen = s.wait_for("sivre: cannot run ./scolinux: Argument list too long")
-        # Below the last screen, with the cursor under it for the user's shell.
-        self.assertEqual(screen[23].rstrip(), "sivre: cannot run ./scolinux: Argument list too long")
-
+        # Told on the status row, then the restored screen stays where it was: no row scrolled.
+        self.assertIn('Nao Conseguiu Executar "./scolinux": Argument list too long', seen)
+        self.assertEqual(s.screen()[:24], [" " * 80] * 24)
 
 if __name__ == "__main__":
     unittest.main()

@@ -78,32 +78,25 @@ TEST(Launch, LinuxRunsScolinuxFromTheCurrentDirectoryWithOneQuotedArgument) {
   EXPECT_EQ(t.backend.bells + t.backend.tones, 0);
 }
 
-// The line the end of the launch leaves for the terminal.
-std::string launch_last_line() {
-  try {
-    sivre::launch_main_program();
-  } catch (const sivre::ProgramEnd& end) {
-    return end.last_line;
-  }
-  ADD_FAILURE() << "the launch did not end the program";
-  return {};
-}
-
-// The shell cannot start: the end carries a text in the shell's own manner, for the
-// terminal once it is given back; the screen is restored all the same. A main
-// program that the shell cannot find is the shell's to tell.
-TEST(Launch, AShellThatCannotStartLeavesItsReasonForTheTerminal) {
+// The shell cannot start: the error on the restored screen's status row, then the
+// end, the screen as it was. A main program that the shell cannot find is the
+// shell's to tell.
+TEST(Launch, AShellThatCannotStartIsToldOnTheStatusRowOfTheRestoredScreen) {
   platform::PosixShell real_shell;
   TestConsole t(&real_shell);
   TempDir dir;  // no scolinux here
   G().W_VALOR_LEVADO_1 = std::string(140'000, 'x');  // longer than one argument may be
   t.console.write_at(5, 5, "kept");
   const auto before = t.console.model().cells();
-  EXPECT_EQ(launch_last_line(), "sivre: cannot run ./scolinux: Argument list too long");
+  EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
+  EXPECT_EQ(t.backend.status_texts,
+            std::vector<std::string>{"Nao Conseguiu Executar \"./scolinux\": Argument list too long"});
   EXPECT_EQ(t.console.model().cells(), before);
 
+  t.backend.status_texts.clear();
   G().W_VALOR_LEVADO_1.clear();
-  EXPECT_EQ(launch_last_line(), "");
+  EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
+  EXPECT_TRUE(t.backend.status_texts.empty());
 }
 
 TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {

@@ -61,6 +61,7 @@ class PtyTerminal {
     std::setlocale(LC_CTYPE, locale_.c_str());
   }
   bool started() const { return started_; }
+  std::string description() const { return backend_ ? backend_->description() : std::string(); }
 
   // The code of the key these bytes make. An Enter typed right after must come
   // next: nothing of the bytes may be left over, nor swallow what follows.
@@ -90,7 +91,12 @@ class PtyTerminal {
   bool started_ = false;
 };
 
-const char* const kDescriptions[] = {"xterm-256color", "screen", "tmux-256color", "linux"};
+// The descriptions users bring, and vt100 and the fallback, which lack sequences
+// for some keys: the backend binds what terminals send for those.
+const char* const kDescriptions[] = {"xterm-256color", "screen", "tmux-256color", "linux", "vt100",
+                                     "no-such-terminal"};
+// Those that name every key of the table.
+bool names_every_key(const std::string& term) { return term != "vt100"; }
 
 struct CapKey {
   const char* cap;
@@ -116,7 +122,7 @@ TEST(TerminalKeys, EachDescriptionsOwnSequencesDecodeToTheSystemsCodes) {
     for (const CapKey& k : kCapKeys) {
       const std::string seq = testing_support::terminfo_string(k.cap);
       if (seq.empty()) {
-        EXPECT_FALSE(k.every_description_has_it) << term << " has no " << k.cap;
+        EXPECT_FALSE(k.every_description_has_it && names_every_key(term)) << term << " has no " << k.cap;
         continue;
       }
       bool clean = false;
@@ -172,6 +178,21 @@ TEST(TerminalKeys, WhatEveryTerminalSendsDecodesUnderEachDescription) {
       EXPECT_EQ(t.key_for(k.bytes, clean), k.code) << term << " " << k.name;
       EXPECT_TRUE(clean) << term << " " << k.name;
     }
+  }
+}
+
+TEST(TerminalKeys, AnUnknownEmptyOrUnusableTermTakesTheFallback) {
+  const struct {
+    const char* term;
+    const char* used;
+  } cases[] = {
+      {"xterm-256color", "xterm-256color"}, {"vt100", "vt100"}, {"xterm-kitty", "linux"},
+      {"dumb", "linux"}, {"", "linux"}, {nullptr, "linux"},
+  };
+  for (const auto& c : cases) {
+    PtyTerminal t(c.term);
+    ASSERT_TRUE(t.started()) << (c.term ? c.term : "(none)");
+    EXPECT_EQ(t.description(), c.used) << (c.term ? c.term : "(none)");
   }
 }
 
