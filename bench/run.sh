@@ -36,6 +36,8 @@ row "start-up to launch, nothing to update (ms, median of $runs)" "$bare_ours" "
 row "start-up to launch, station with six equal executables (ms)" "$station_ours" "sh -c './scolinux ARG'" "$station_sh"
 row "for scale: a process started and ended (ms)" "-" "/bin/true" "$true_ms"
 row "for scale: the terminal library started and ended (ms)" "-" "newterm + endwin, static" "$curses_ms"
+floor_ms=$(awk -v a="$curses_ms" -v b="$bare_sh" 'BEGIN { printf "%.2f", a + b }')
+row "start-up to launch against its floor (ms)" "$bare_ours" "the terminal library started and ended, plus sh -c './scolinux ARG'" "$floor_ms"
 row "copy of a 64 MiB file (ms, median of 11, one process each)" "$copy_ours" "cp --preserve=timestamps" "$copy_cp"
 row "bytes to draw a full 80x25 screen" "$draw_first" "the same screen redrawn after a shell run" "$draw_again"
 row "bytes from the start until the form is drawn" "$f_first" "dialog --form, 11 fields" "$d_first"

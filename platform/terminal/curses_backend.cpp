@@ -423,14 +423,16 @@ void CursesBackend::present(const ScreenModel& model) {
   // Nothing new to show: no terminal output at all.
   if (drawn || state != cursor_state_ || (visible && (cr != cursor_row_ || cc != cursor_col_))) {
     if (visible) move(cr, cc);
-    if (state != cursor_state_) {
-      curs_set(state);
-      cursor_state_ = state;
-    }
     cursor_row_ = cr;
     cursor_col_ = cc;
     leaveok(stdscr, visible ? FALSE : TRUE);
     refresh();
+    // The shape after the screen: set before, its sequence would go out ahead of the
+    // library's take-back of the terminal, which then waits for it to drain.
+    if (state != cursor_state_) {
+      curs_set(state);
+      cursor_state_ = state;
+    }
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -469,11 +471,11 @@ void CursesBackend::suspend() {
 void CursesBackend::resume() {
   if (!started_ || !suspended_) return;
   suspended_ = false;
-  reset_prog_mode();
-  keypad(stdscr, TRUE);
-  // Whatever the command left (shifted-out character set, mouse reports) goes
-  // before the library's own take-back, which resets attributes and the cursor.
+  // Whatever the command left (shifted-out character set, mouse reports) goes before
+  // the library's own take-back at the next draw, which sets the keypad, the
+  // attributes and the cursor again; sent ahead of the modes, which wait for it to drain.
   send_known_modes();
+  reset_prog_mode();
 }
 
 // Written straight to the terminal: the library sends nothing that undoes it,
