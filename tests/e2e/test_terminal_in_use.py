@@ -12,7 +12,7 @@ import sivre_ini
 START, STATUS = 0x07, 0x3F
 
 # Every description a user may bring, the ones this machine lacks and none at all.
-DESCRIPTIONS = ["xterm", "xterm-256color", "screen", "screen-256color", "tmux", "tmux-256color", "linux",
+DESCRIPTIONS = ["xterm", "xterm-256color", "xterm-color", "screen", "screen-256color", "tmux", "tmux-256color", "linux",
                 "vt100", "vt220", "rxvt", "xterm-kitty", "dumb", "", None]
 # Descriptions without colours: cells are compared by character, bold and reverse.
 MONOCHROME = {"vt100", "vt220"}
@@ -82,7 +82,8 @@ class TerminalInUseTest(SessionTest):
                     f.write('#!/bin/sh\ntouch "$SIVRE_STATE/started"\n'
                             'while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.01; done\nscribble\n')
                 os.chmod(s.path("scolinux"), 0o755)
-                sivre_ini.write_file(s.path("sivre.ini"))
+                # The server road: nothing to copy, no updater waiting.
+                sivre_ini.write_file(s.path("sivre.ini"), {"W_SERVIDOR_OU_ESTACAO": "S", "WDIRETORIO": s.workdir})
                 s.after = "printf '%s'" % shell_text
                 s.start()
                 started = os.path.join(s.state, "started")
@@ -91,6 +92,8 @@ class TerminalInUseTest(SessionTest):
                     time.sleep(0.02)
                 self.assertTrue(os.path.exists(started), "\n".join(s.screen()))
                 launched_on = s.grid()
+                # The start's cleared screen, none of the earlier output.
+                self.assertEqual({ch for row in launched_on for ch, _ in row}, {" "}, "\n".join(s.screen()))
                 s.go()
                 self.assertEqual(s.wait_exit(), 0)
                 s.wait_for(shell_text)
