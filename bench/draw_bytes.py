@@ -1,6 +1,6 @@
 """Bytes sent to the terminal to draw a full 80x25 screen, and to redraw it after a shell run.
 
-    python3 bench/draw_bytes.py [build/bench/bench_draw]
+    python3 bench/draw_bytes.py [build-bench/bench/bench_draw]
 """
 
 import os
@@ -11,7 +11,7 @@ import ptyrun  # noqa: E402
 
 
 def main():
-    prog = sys.argv[1] if len(sys.argv) > 1 else os.path.join("build", "bench", "bench_draw")
+    prog = sys.argv[1] if len(sys.argv) > 1 else os.path.join("build-bench", "bench", "bench_draw")
     env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": os.environ["PATH"]}
     out, _, _ = ptyrun.run([prog], env=env)
     first, _, rest = out.partition(b"\x01MARK\x01")

@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-300}
 command -v dialog >/dev/null || echo "note: Debian's dialog is not installed; its column stays empty" >&2
-tools/configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)" --target sivre bench_draw bench_copy >/dev/null
+# The benchmarks are built only when asked for (SIVRE_BENCH), here in a tree of their own.
+out=build-bench
+tools/configure "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIVRE_BENCH=ON -DSIVRE_TESTS=OFF
+cmake --build "$out" -j "$(nproc)" --target sivre bench_draw bench_copy >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 cc -O2 -o "$tmp/ptytime" bench/ptytime.c -lutil
@@ -16,19 +18,19 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%
 row() { printf '| %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")"; }
 
 read -r _ bare_ours bare_sh _ station_ours station_sh < <(PTYTIME="$tmp/ptytime" \
-  python3 bench/startup.py --runs "$runs" | tr '\n' ' ') || true
+  python3 bench/startup.py --runs "$runs" --sivre "$out/sivre" | tr '\n' ' ') || true
 true_ms=$("$tmp/ptytime" "$runs" "$tmp" /bin/true)
 curses_ms=$("$tmp/ptytime" "$runs" "$tmp" "$tmp/curses_floor")
 
 head -c $((64 * 1024 * 1024)) /dev/urandom > "$tmp/src"
 touch -d '2024-03-05 09:07:05' "$tmp/src"
 cat "$tmp/src" > /dev/null
-copy_ours=$("$tmp/ptytime" -n 11 "$tmp/dst" build/bench/bench_copy "$tmp/src" "$tmp/dst" 1)
+copy_ours=$("$tmp/ptytime" -n 11 "$tmp/dst" "$out/bench/bench_copy" "$tmp/src" "$tmp/dst" 1)
 cmp -s "$tmp/src" "$tmp/dst" && [ "$(stat -c %Y "$tmp/src")" = "$(stat -c %Y "$tmp/dst")" ]
 copy_cp=$("$tmp/ptytime" -n 11 "$tmp/dst" cp --preserve=timestamps "$tmp/src" "$tmp/dst")
 
-read -r draw_first draw_again < <(python3 bench/draw_bytes.py build/bench/bench_draw)
-read -r _ f_first f_session f_peak _ d_first d_session d_peak < <(python3 bench/form_bytes.py --sivre build/sivre | tr '\n' ' ') || true
+read -r draw_first draw_again < <(python3 bench/draw_bytes.py "$out/bench/bench_draw")
+read -r _ f_first f_session f_peak _ d_first d_session d_peak < <(python3 bench/form_bytes.py --sivre "$out/sivre" | tr '\n' ' ') || true
 
 echo "| measure | sivre | reference | reference's figure | ratio |"
 echo "|---|---|---|---|---|"

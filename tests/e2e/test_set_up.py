@@ -1,0 +1,145 @@
+"""The README's set-up commands as a newcomer meets them: the demo completed from a
+clone at a long path by typing what it prints, on a machine without GoogleTest and
+Python for the build; and tools/test stopping with one line when a tool is missing."""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import FORM_FIELDS, HELP, NOT_FOUND, QUESTION, SessionTest
+
+SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CLONE_LENGTH = 60
+STUB_SHOWN = "Programa principal (demonstracao) recebeu 1 argumento(s):"
+PROMPT = "$"
+
+
+def copy_sources(dest):
+    """The sources as a clone holds them: no build trees, no git data."""
+    def ignore(folder, names):
+        top = os.path.abspath(folder) == SOURCE
+        return [n for n in names if n == "__pycache__" or (top and (n == ".git" or n.startswith("build")))]
+    shutil.copytree(SOURCE, dest, symlinks=True, ignore=ignore)
+
+
+def remove_links_into(folder, target):
+    """The links in the folder that lead into the target: what the demo left outside it."""
+    for n in os.listdir(folder):
+        p = os.path.join(folder, n)
+        if os.path.islink(p) and os.readlink(p).startswith(target + "/"):
+            os.unlink(p)
+
+
+class DemoTest(SessionTest):
+    def wait_until(self, s, what, check, timeout=20.0):
+        """Polls the pane's text, wrapped lines joined as the user reads them, until check
+        gives something other than None; gives that."""
+        deadline = time.time() + timeout
+        while True:
+            text = s._tmux("capture-pane", "-p", "-J", "-t", "main").stdout
+            got = check(text)
+            if got is not None:
+                return got
+            if time.time() > deadline:
+                self.fail("%s did not show; screen:\n%s" % (what, text))
+            time.sleep(0.05)
+
+    def wait_printed(self, s, pattern, timeout=20.0):
+        """The first group of the pattern once the pane shows it."""
+        return self.wait_until(s, pattern, lambda t: (re.search(pattern, t) or [None, None])[1], timeout)
+
+    def test_a_clone_at_a_long_path_completes_the_demo_by_typing_what_it_prints(self):
+        s = self.session(env={"PS1": PROMPT + " "})
+        name = "clone-" + "x" * max(1, CLONE_LENGTH - len(s.root) - len("/clone-"))
+        clone = os.path.join(s.root, name)
+        self.assertGreaterEqual(len(clone), CLONE_LENGTH)
+        copy_sources(clone)
+        self.addCleanup(remove_links_into, "/tmp", clone)
+
+        # Configured as on a machine without GoogleTest and Python: one line says so.
+        conf = subprocess.run([os.path.join(clone, "tools", "configure"), "build",
+                               "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
+                               "-DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON"],
+                              cwd=clone, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.assertEqual(conf.returncode, 0, conf.stderr)
+        self.assertEqual(conf.stderr.strip().splitlines(),
+                         ["sivre: tests not built: GoogleTest (libgtest-dev) and Python 3 not found "
+                          "(.ci/run installs what is missing)"])
+
+        # A user at a shell prompt in the clone, as the README has it.
+        s.workdir = clone
+        s.start(program="/bin/sh")
+        s.type("./tools/demo")
+        s.keys("Enter")
+        server_dir = self.wait_printed(s, r"Diretorio Servidor \.+ type (\S+)", timeout=240)
+        s.wait_for("Press Enter to start sivre")
+        self.assertLessEqual(len(server_dir), 40)
+        s.keys("Enter")
+        s.wait_for(NOT_FOUND, row=24)
+        s.keys("Enter")
+        s.wait_for(HELP, row=24)
+        s.wait_for(FORM_FIELDS[-1][1], row=FORM_FIELDS[-1][0])
+        # Kind and drive letter kept; Enter moves on to the server directory.
+        s.keys(*["Enter"] * 5)
+        s.type(server_dir)
+        s.keys("Enter")
+        s.type("P")
+        s.keys("PageDown")
+        s.wait_for(QUESTION, row=24)
+        s.type("S")
+        s.wait_for(STUB_SHOWN, timeout=20)
+        s.keys("Enter")
+
+        again = self.wait_printed(s, r"Start it again[^:]*: (\(cd .*? && \.\./\.\./sivre\))")
+        station = os.path.join(clone, "build", "demo", "estacao")
+        self.assertTrue(os.path.isfile(os.path.join(station, "sivre.ini")))
+        with open(os.path.join(station, "scolinux"), "rb") as a, \
+                open(os.path.join(clone, "build", "demo", "servidor", "sivre", "scolinux"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+        # The second start reads the file it wrote: no form, straight to the main program,
+        # whose screen is cleared of what the first run left.
+        s.type(again)
+        s.keys("Enter")
+        self.wait_until(s, "the main program's screen", lambda t: True if t.startswith(STUB_SHOWN)
+                        and "Start it again" not in t else None)
+        s.keys("Enter")
+        self.wait_until(s, "the prompt", lambda t: True if PROMPT in [l.rstrip() for l in t.splitlines()] else None)
+        s.type("exit")
+        s.keys("Enter")
+        self.assertEqual(s.wait_exit(), 0)
+
+
+class ToolsTestTest(unittest.TestCase):
+    """tools/test on a PATH without one of its tools: one line names it, nothing is built."""
+
+    def test_a_missing_tool_stops_it_with_one_line(self):
+        work = tempfile.mkdtemp(prefix="sivre-tools-")
+        self.addCleanup(shutil.rmtree, work, True)
+        # Only the scripts: should the check let it through, nothing is there to build.
+        shutil.copytree(os.path.join(SOURCE, "tools"), os.path.join(work, "src", "tools"))
+        everything = {}
+        for d in os.environ.get("PATH", "/usr/bin:/bin").split(":"):
+            if os.path.isdir(d):
+                for n in os.listdir(d):
+                    everything.setdefault(n, os.path.join(d, n))
+        for gone in (["tmux"], ["python3"], ["unzip"], ["tmux", "unzip"]):
+            with self.subTest(gone):
+                bin_dir = os.path.join(work, "bin-" + "-".join(gone))
+                os.makedirs(bin_dir)
+                for n, p in everything.items():
+                    if n not in gone:
+                        os.symlink(p, os.path.join(bin_dir, n))
+                r = subprocess.run([os.path.join(work, "src", "tools", "test")], env={"PATH": bin_dir},
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+                self.assertNotEqual(r.returncode, 0)
+                self.assertEqual(r.stdout.splitlines(),
+                                 ["tools/test: missing %s; .ci/run installs what is missing" % ", ".join(gone)])
+
+
+if __name__ == "__main__":
+    unittest.main()
