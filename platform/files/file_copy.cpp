@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/signal_action.hpp"
 #include "platform/files/files.hpp"
 #include "platform/files/handles.hpp"
 
@@ -80,6 +82,9 @@ std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
   std::int64_t room = fault_seam().copy_room(to);
+  // A write beyond the file-size limit then comes back short, as on a full disk,
+  // instead of ending the program.
+  const SignalAction size_limit_is_a_short_write(SIGXFSZ, SIG_IGN);
 
   auto batch = std::make_unique<Batch>();
   std::int64_t written = 0;

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/signal_action.hpp"
 #include "platform/files/handles.hpp"
 
 namespace platform::fs {
@@ -100,6 +102,8 @@ bool write_whole(const std::string& path, std::string_view bytes) {
   std::string tmp = (slash == std::string::npos ? std::string() : dir) + ".sivre-XXXXXX";
   FdGuard fd(::mkstemp(tmp.data()));
   if (!fd.ok()) return false;
+  // Beyond the file-size limit a write fails as on a full disk.
+  const SignalAction size_limit_is_a_short_write(SIGXFSZ, SIG_IGN);
   bool ok = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   struct stat st {};
   // A replaced file keeps its permissions; a new one gets the usual ones.

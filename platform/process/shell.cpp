@@ -2,33 +2,18 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/base/signal_action.hpp"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-// A signal ignored for as long as the guard lives, then set back as it was.
-class SignalIgnored {
- public:
-  explicit SignalIgnored(int sig) : sig_(sig) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(sig_, &ignore, &old_);
-  }
-  ~SignalIgnored() { sigaction(sig_, &old_, nullptr); }
-  SignalIgnored(const SignalIgnored&) = delete;
-  SignalIgnored& operator=(const SignalIgnored&) = delete;
-
- private:
-  int sig_;
-  struct sigaction old_ {};
-};
 
 // A signal blocked for as long as the guard lives; the mask from before is put back.
 class SignalBlocked {
@@ -65,8 +50,13 @@ class SpawnAttributes {
 
 int PosixShell::run(const std::string& command) {
   // As system(3): the child gets the keyboard's signals, the waiting parent ignores them.
-  const SignalIgnored no_int(SIGINT);
-  const SignalIgnored no_quit(SIGQUIT);
+  const SignalAction no_int(SIGINT, SIG_IGN);
+  const SignalAction no_quit(SIGQUIT, SIG_IGN);
+  // Ctrl+Z stops the program with the command, and nothing of the program's runs on
+  // its way to the stop or back (the terminal library's handler would take the terminal
+  // and redraw): the terminal stays the command's until it has ended.
+  std::optional<SignalAction> plain_stop;
+  if (!signal_ignored(SIGTSTP)) plain_stop.emplace(SIGTSTP, SIG_DFL);
   const SignalBlocked no_chld(SIGCHLD);
 
   // posix_spawn, as system(3) does: no copy of the program's memory for a child that execs at once.

@@ -99,8 +99,40 @@ TerminalRescue g_rescue;
 // The Linux console's bell back to its own frequency and duration.
 constexpr char kBellDefaults[] = "\033[10]\033[11]";
 
+// Every signal whose default action ends the process (the real-time ones too).
+constexpr int kMostFatalSignals = 64;
+struct FatalSignals {
+  int list[kMostFatalSignals] = {};
+  int count = 0;
+  sigset_t mask;
+};
+const FatalSignals& fatal_signals() {
+  static const FatalSignals fatal = [] {
+    FatalSignals f;
+    sigemptyset(&f.mask);
+    auto add = [&f](int sig) {
+      if (f.count < kMostFatalSignals) f.list[f.count++] = sig;
+      sigaddset(&f.mask, sig);
+    };
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGALRM,
+                    SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGIO})
+      add(sig);
+#ifdef SIGPWR
+    add(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    add(SIGSTKFLT);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) add(sig);
+    return f;
+  }();
+  return fatal;
+}
+
 extern "C" void rescue_terminal(int sig) {
   // Only async-signal-safe calls: put the terminal back, then die of the signal.
+  // The other fatal signals wait meanwhile (the handler's mask): a write to a closed
+  // pipe here raises SIGPIPE, which must neither cut this short nor be the death.
   if (g_rescue.mouse_on) (void)!::write(g_rescue.out_fd, g_rescue.mouse_off, g_rescue.mouse_off_len);
   if (g_rescue.reset_len) (void)!::write(g_rescue.out_fd, g_rescue.reset, g_rescue.reset_len);
   if (g_rescue.toned) (void)!::write(g_rescue.out_fd, kBellDefaults, sizeof kBellDefaults - 1);
@@ -108,6 +140,10 @@ extern "C" void rescue_terminal(int sig) {
     ::tcsetattr(g_rescue.saved[i].fd, TCSADRAIN, &g_rescue.saved[i].modes);
   ::signal(sig, SIG_DFL);
   ::raise(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 void restore_saved_modes() {
@@ -133,19 +169,20 @@ void save_modes(std::initializer_list<int> fds) {
   }
 }
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previous[std::size(kFatalSignals)];
+struct sigaction g_previous[kMostFatalSignals];
 
 void install_signal_handlers() {
+  const FatalSignals& fatal = fatal_signals();
   struct sigaction sa {};
   sa.sa_handler = rescue_terminal;
-  sigemptyset(&sa.sa_mask);
+  sa.sa_mask = fatal.mask;
   sa.sa_flags = SA_RESETHAND;
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &sa, &g_previous[i]);
+  for (int i = 0; i < fatal.count; ++i) sigaction(fatal.list[i], &sa, &g_previous[i]);
 }
 
 void restore_signal_handlers() {
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+  const FatalSignals& fatal = fatal_signals();
+  for (int i = 0; i < fatal.count; ++i) sigaction(fatal.list[i], &g_previous[i], nullptr);
 }
 
 // PC colour numbers to the terminal's ANSI numbers.
@@ -399,10 +436,8 @@ void CursesBackend::draw_cell(int row, int col, const Cell& cell) {
 void CursesBackend::present(const ScreenModel& model) {
   if (!started_ || suspended_) return;
   // A signal in the middle of an escape sequence would leave the terminal confused.
-  sigset_t block, old;
-  sigemptyset(&block);
-  for (int sig : kFatalSignals) sigaddset(&block, sig);
-  sigprocmask(SIG_BLOCK, &block, &old);
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &fatal_signals().mask, &old);
 
   const int rows = std::min({model.rows(), LINES, shown_rows_});
   const int cols = std::min({model.cols(), COLS, shown_cols_});
@@ -505,9 +540,29 @@ void CursesBackend::shutdown() {
   g_rescue.toned = 0;
 }
 
+namespace {
+// Waits in the kernel until the descriptor has something to read, at most ms (forever
+// when negative); false when the time ran out. Its O_NONBLOCK flag does not matter here.
+bool input_within(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) != 0;  // a signal (a resize) counts as something to look at
+}
+}  // namespace
+
 int CursesBackend::read_key(int timeout_ms) {
   if (!started_ || input_ended_) return key::NoKeyboard;
   const std::int64_t deadline = timeout_ms < 0 ? -1 : clock_.now_ms() + timeout_ms;
+  // The library only takes what is there already; every wait is spent in poll().
+  timeout(0);
+  auto take = [this] {
+    wint_t ch = 0;
+    const int result = get_wch(&ch);
+    if (result == ERR) return false;
+    decoder_.feed(result == KEY_CODE_YES ? TermInput::named(static_cast<int>(ch))
+                                         : TermInput::ch(static_cast<int>(ch)));
+    return true;
+  };
+  bool looked = false;
   while (true) {
     while (decoder_.ready()) {
       const int code = decoder_.take();
@@ -519,27 +574,25 @@ int CursesBackend::read_key(int timeout_ms) {
         return key::MouseClick;
       }
     }
-    // The rest of a sequence under way comes within the escape delay, or never.
-    int wait = decoder_.wait_ms();
-    if (wait < 0 && deadline >= 0) wait = static_cast<int>(std::max<std::int64_t>(0, deadline - clock_.now_ms()));
-    timeout(wait);
-    wint_t ch = 0;
-    const int result = get_wch(&ch);
-    if (result != ERR) {
-      decoder_.feed(result == KEY_CODE_YES ? TermInput::named(static_cast<int>(ch))
-                                           : TermInput::ch(static_cast<int>(ch)));
-      continue;
-    }
-    if (decoder_.wait_ms() >= 0) {
-      decoder_.expire();
-      continue;
-    }
-    if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
-    // A wait that came back empty before its time: the input may have ended.
+    const bool in_sequence = decoder_.wait_ms() >= 0;
+    // Once what was there has been read, the time ends the wait, whatever keeps
+    // coming that names no key (a stream of zero bytes).
+    if (looked && !in_sequence && deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
+    looked = true;
+    if (take()) continue;
+    // Nothing to read: the input may have ended.
     if (input_at_end()) {
       input_ended_ = true;
       return key::NoKeyboard;
     }
+    if (take()) continue;  // a key that came meanwhile, put back by the test
+    if (in_sequence) {
+      // The rest of a sequence under way comes within the escape delay, or never.
+      if (!input_within(in_fd_, decoder_.wait_ms())) decoder_.expire();
+      continue;
+    }
+    if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
+    input_within(in_fd_, deadline < 0 ? -1 : static_cast<int>(deadline - clock_.now_ms()));
   }
 }
 
@@ -557,19 +610,24 @@ bool CursesBackend::last_click(int& row, int& col) {
   return true;
 }
 
-// Whether the keyboard's input has ended (hung up, or a read gives end of file).
+// Whether the keyboard's input has ended: hung up, a read that gives end of file,
+// or one that fails (a directory, a descriptor open for writing only).
 bool CursesBackend::input_at_end() {
+  const int flags = ::fcntl(in_fd_, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) return true;
   pollfd p{in_fd_, POLLIN, 0};
   if (::poll(&p, 1, 0) <= 0) return false;
   if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
   if (!(p.revents & POLLIN)) return false;
-  const int flags = ::fcntl(in_fd_, F_GETFL);
   ::fcntl(in_fd_, F_SETFL, flags | O_NONBLOCK);
   unsigned char byte = 0;
-  const ssize_t n = ::read(in_fd_, &byte, 1);
+  ssize_t n;
+  do n = ::read(in_fd_, &byte, 1);
+  while (n < 0 && errno == EINTR);
+  const int error = errno;
   ::fcntl(in_fd_, F_SETFL, flags);
   if (n == 1) ungetch(byte);  // a key after all: it stays the next one
-  return n == 0;
+  return n == 0 || (n < 0 && error != EAGAIN && error != EWOULDBLOCK);
 }
 
 void CursesBackend::discard_typed() {

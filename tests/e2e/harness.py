@@ -11,6 +11,7 @@ import re
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -19,6 +20,9 @@ import sivre_ini
 
 SIVRE_BIN = os.environ.get("SIVRE_BIN") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build", "sivre")
+
+# Runs a command as an interactive shell runs a job (Session.start_as_job).
+JOB_SHELL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "job_shell.py")
 
 # The start's texts on the status row and the title row.
 NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
@@ -350,6 +354,48 @@ class Session:
     def go(self):
         open(os.path.join(self.state, "go"), "w").close()
 
+    def start_script(self, body, **kw):
+        """Starts the program through a shell script of the test's own: body, in which
+        {prog} stands for the program. The pid the test reads is the script's, which is
+        the program's where the body ends in exec {prog}."""
+        script = os.path.join(self.state, "run.sh")
+        write_exec(script, "#!/bin/sh\n" + body.replace("{prog}", shlex.quote(os.path.abspath(SIVRE_BIN))) + "\n")
+        return self.start(program=script, **kw)
+
+    def start_as_job(self, **kw):
+        """Starts the program as a job of an interactive shell (job_shell.py): Ctrl+Z and
+        Ctrl+C reach the program and what it runs, not the pane's shell; wait_job("stopped")
+        and job_fg() do the shell's part. The program's pid is in the state file "job.pid"."""
+        return self.start_script("exec %s %s {prog}" % (shlex.quote(sys.executable), shlex.quote(JOB_SHELL)), **kw)
+
+    def wait_state(self, name, timeout=10.0):
+        """The content of a file in the state directory, once it is there."""
+        p = os.path.join(self.state, name)
+        deadline = time.time() + timeout
+        while not os.path.exists(p):
+            if time.time() > deadline:
+                raise AssertionError("%s did not appear; screen:\n%s" % (name, "\n".join(self.screen())))
+            time.sleep(0.02)
+        with open(p) as f:
+            return f.read()
+
+    def wait_job(self, what, timeout=10.0):
+        """Until the job shell has seen the job "stopped" or has "continued" it."""
+        self.wait_state("job." + what, timeout)
+
+    def job_fg(self):
+        """The shell's fg: the terminal back to the job, and SIGCONT to its group."""
+        p = os.path.join(self.state, "job.continued")
+        if os.path.exists(p):
+            os.remove(p)
+        open(os.path.join(self.state, "job.fg"), "w").close()
+        self.wait_job("continued")
+
+    def pane_flags(self, *names):
+        """tmux's flags of the pane's terminal state ("keypad_flag", "mouse_any_flag", ...)."""
+        out = self._tmux("display-message", "-p", "-t", "main", " ".join("#{%s}" % n for n in names)).stdout
+        return dict(zip(names, (int(v or 0) for v in out.split())))
+
     def run_again(self):
         """Once the last run has ended: the next run of a session started with rerun."""
         for f in ("rc", "pid"):
@@ -452,6 +498,13 @@ class Session:
         if self.started:
             self._tmux("kill-server", check=False)
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+def cpu_seconds(pid):
+    """The processor time a running process has used so far, user and system."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 class SessionTest(unittest.TestCase):

@@ -1,11 +1,12 @@
-"""A signal never leaves the terminal broken: TERM, HUP and QUIT at each kind of wait."""
+"""A signal never leaves the terminal broken: TERM, HUP and QUIT at each kind of wait,
+every other signal that ends a process during the form, and a closed output pipe."""
 
 import os
 import signal
 import time
 import unittest
 
-from harness import NOT_FOUND, TITLE, SessionTest
+from harness import HELP, NOT_FOUND, TITLE, SessionTest
 import sivre_ini
 
 # A main program that waits until the test lets it go, so the launch's shell run is under way.
@@ -61,6 +62,46 @@ class SignalTest(SessionTest):
                 # the program waits on and ends normally.
                 self.assertEqual(rc, 0 if sig == signal.SIGQUIT else 128 + sig)
                 self.assertTrue(s.stty_unchanged())
+
+    def test_every_other_signal_that_ends_a_process_gives_the_terminal_back_first(self):
+        ending = ["SIGPIPE", "SIGALRM", "SIGUSR1", "SIGUSR2", "SIGXCPU", "SIGVTALRM", "SIGPROF", "SIGXFSZ",
+                  "SIGSYS", "SIGTRAP", "SIGIO", "SIGPWR", "SIGSTKFLT", "SIGRTMIN", "SIGRTMAX"]
+        for name in ending:
+            sig = getattr(signal, name, None)
+            if sig is None:
+                continue
+            with self.subTest(signal=name):
+                s = self.session()
+                s.stub_scolinux()
+                s.start_script("ulimit -c 0\nexec {prog}")  # no core files for the signals that dump one
+                s.wait_for(NOT_FOUND, row=24)
+                s.keys("Enter")
+                s.wait_for(HELP, row=24)
+                self.assertEqual(s.pane_flags("keypad_flag")["keypad_flag"], 1)
+                self.kill_and_check(s, sig)
+                flags = s.pane_flags("keypad_flag", "mouse_any_flag", "cursor_flag")
+                self.assertEqual(flags, {"keypad_flag": 0, "mouse_any_flag": 0, "cursor_flag": 1})
+
+    def test_output_to_a_pipe_that_closes(self):
+        # `sivre | head -c 100`: the terminal is the keyboard and standard error then. The
+        # next write to the closed pipe ends the program as SIGPIPE would, and a signal
+        # that comes first stays the one that ends it, though the rescue writes there too.
+        for sig, status in ((None, 128 + signal.SIGPIPE), (signal.SIGTERM, 128 + signal.SIGTERM)):
+            with self.subTest(signal=sig):
+                s = self.session()
+                s.stub_scolinux()
+                # Started in the background to learn its pid, with the terminal as its keyboard.
+                s.start_script('exec 3<&0\n'
+                               'st=$SIVRE_STATE\n'
+                               '{ {prog} <&3 3<&- & echo $! > "$st/pid.tmp"; mv "$st/pid.tmp" "$st/sivre.pid"; wait $!; '
+                               'echo $? > "$st/sivre.rc.tmp"; mv "$st/sivre.rc.tmp" "$st/sivre.rc"; } '
+                               '| { head -c 100 > /dev/null; : > "$st/head.done"; }')
+                s.wait_state("head.done")
+                if sig:
+                    os.kill(int(s.wait_state("sivre.pid")), sig)
+                self.assertEqual(int(s.wait_state("sivre.rc", timeout=15)), status)
+                s.wait_exit()
+                self.assertTrue(s.stty_unchanged(), "terminal settings differ after the signal")
 
 
 if __name__ == "__main__":

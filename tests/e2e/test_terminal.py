@@ -1,14 +1,17 @@
 """The terminal edge in a real terminal: keys as terminals send them, colours on
-eight-colour terminals, a keyboard that is no terminal, and signals."""
+eight-colour terminals, a keyboard that is no terminal or not one at all (reads
+that fail, a stream of zero bytes, a terminal left non-blocking), and signals."""
 
 import os
 import re
+import shlex
 import signal
+import sys
 import tempfile
 import time
 import unittest
 
-from harness import SessionTest
+from harness import SessionTest, cpu_seconds
 import sivre_ini
 
 NOT_FOUND = 'Nao Achou o arquivo de Configuracao "sivre.ini"'
@@ -19,6 +22,10 @@ TITLE = "Sivre - Modulo Chamador Sivre"
 ERROR_SECONDS = 0.55 + 4.0
 
 SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+# What an earlier program may leave behind: the terminal's descriptor non-blocking.
+NON_BLOCKING = ("%s -c 'import fcntl, os; fcntl.fcntl(0, fcntl.F_SETFL, fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)'"
+                % shlex.quote(sys.executable))
 
 
 def explicit_colours(capture, rows, cols):
@@ -55,10 +62,14 @@ def explicit_colours(capture, rows, cols):
 
 
 class TerminalTest(SessionTest):
-    def open_form(self, **kw):
+    def open_form(self, script=None, **kw):
+        """A session taken to the form; script: started through it (Session.start_script)."""
         s = self.session(**kw)
         s.stub_scolinux()
-        s.start()
+        if script:
+            s.start_script(script)
+        else:
+            s.start()
         s.wait_for(NOT_FOUND, row=24)
         s.keys("Enter")
         s.wait_for(HELP, row=24)
@@ -148,16 +159,23 @@ class TerminalTest(SessionTest):
                     self.assertEqual(set(grid[r]), {(37, 40)}, "row %d after the end" % r)
 
     def test_without_a_keyboard_the_error_stays_its_whole_time(self):
-        s = self.session()
-        s.stub_scolinux()
-        s.start(stdin="/dev/null")
-        s.wait_for(NOT_FOUND, row=24)
-        shown = time.time()
-        s.wait_gone(NOT_FOUND, timeout=15)
-        self.assertGreater(time.time() - shown, ERROR_SECONDS - 0.5)
-        self.assertEqual(s.wait_exit(timeout=30), 0)
-        self.assertFalse(os.path.exists(s.path("sivre.ini")))
-        self.assertTrue(s.stty_unchanged())
+        # Input at its end, and a stream of zero bytes, none of which names a key: the
+        # error's wait ends at its time, no sooner and no later.
+        for keyboard in ("/dev/null", "/dev/zero"):
+            with self.subTest(keyboard=keyboard):
+                s = self.session()
+                s.stub_scolinux()
+                s.start(stdin=keyboard)
+                s.wait_for(NOT_FOUND, row=24)
+                shown = time.time()
+                s.wait_gone(NOT_FOUND, timeout=15)
+                self.assertGreater(time.time() - shown, ERROR_SECONDS - 0.5)
+                if keyboard == "/dev/zero":
+                    s.close()  # the form goes on reading zero bytes until it is killed
+                    continue
+                self.assertEqual(s.wait_exit(timeout=30), 0)
+                self.assertFalse(os.path.exists(s.path("sivre.ini")))
+                self.assertTrue(s.stty_unchanged())
 
     def test_signals_with_the_keyboard_on_a_pipe_or_at_its_end(self):
         # The terminal the program changes is its output then, not its input.
@@ -181,6 +199,38 @@ class TerminalTest(SessionTest):
                     self.assertEqual(s.wait_exit(), 128 + sig)
                     self.assertTrue(s.stty_unchanged(), "terminal settings differ after the signal")
 
+    def assert_waits_idle(self, s, seconds=3.0):
+        """Over a wait of these seconds the program takes almost no processor time."""
+        pid = s.program_pid()
+        before = cpu_seconds(pid)
+        time.sleep(seconds)
+        self.assertLess(cpu_seconds(pid) - before, seconds / 10, "the wait keeps a processor busy")
+
+    def test_a_terminal_left_non_blocking_waits_in_the_kernel_and_the_form_works(self):
+        s = self.open_form(script=NON_BLOCKING + "\nexec {prog}")
+        self.assert_waits_idle(s)  # the form waits for a key without a limit
+        s.type("s")
+        s.wait_for("Diretorio Servidor.: " + os.path.realpath(s.workdir) + "/", row=14)
+        s.keys("Escape")
+        s.wait_for(NOT_FOUND, row=24)
+        s.keys("Enter")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTrue(s.stty_unchanged())
+
+    def test_a_keyboard_whose_reads_fail_is_one_at_its_end(self):
+        # A directory, and a descriptor open for writing only: the timed wait of the
+        # message takes its time without a busy processor, and the start ends as without a keyboard.
+        for keyboard in ("< /", "0> /dev/null"):
+            with self.subTest(keyboard=keyboard):
+                s = self.session()
+                s.stub_scolinux()
+                s.start_script("exec {prog} " + keyboard)
+                s.wait_for(NOT_FOUND, row=24)
+                self.assert_waits_idle(s)
+                self.assertEqual(s.wait_exit(timeout=30), 0)
+                self.assertFalse(os.path.exists(s.path("sivre.ini")))
+                self.assertIsNone(s.scolinux_args())
+                self.assertTrue(s.stty_unchanged())
 
 if __name__ == "__main__":
     unittest.main()

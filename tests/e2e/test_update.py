@@ -170,6 +170,16 @@ class UpdateTest(SessionTest):
         self.assertIsNotNone(s.scolinux_args())
         self.assertEqual(os.path.getsize(s.path("scolinux")), os.path.getsize(s.srv + "scolinux"))
 
+    def test_the_file_size_limit_ends_a_copy_like_a_full_disk(self):
+        s = self.station()
+        write_bytes(s.srv + "scolinux", STUB_SCOLINUX.encode() + b"#" * (1 << 20), SERVER_TIME)
+        s.start_script("ulimit -f 200\nexec {prog}")  # 200 blocks of 512 bytes
+        s.wait_for('Erro Ao Copiar o Arquivo "N:%sscolinux"' % s.srv, row=24)
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTrue(s.stty_unchanged())
+        self.assertIsNone(s.scolinux_args())
+        self.assertEqual(sorted(os.listdir(s.workdir)), ["N:", "sivre.ini"], "a partial copy stayed")
+
     # --- the server -------------------------------------------------------------
     def package(self, s):
         for f in ("atualiza.exe", "bd_ve1.zip", "bd_ve2.tar.gz", "bd_ve3", "ver9.svr", "ATUALIZA.EXE"):

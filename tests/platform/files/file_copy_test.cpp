@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include "platform/files/files.hpp"
 #include "update/update_fixture.hpp"
 
@@ -87,6 +89,40 @@ TEST(FileCopy, OnARealFullFileSystemTheCountIsWhatWasWritten) {
   EXPECT_LT(n, 200000);
   EXPECT_EQ(static_cast<std::int64_t>(stdfs::file_size("disk/dst")), n);
   EXPECT_EQ(fs::copy("src", "disk/dst", fs::Sync::yes), n);  // same disk, same room once emptied
+}
+
+// The process's file-size limit lowered for as long as the guard lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lower = old_;
+    lower.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lower);
+  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+
+ private:
+  rlimit old_{};
+};
+
+// Beyond the limit the system refuses the write (and by default ends the process):
+// for the copy and the whole-file write it is a disk that is full.
+TEST(FileSizeLimit, AWriteRefusedForTheLimitIsAShortWrite) {
+  TempDir tmp;
+  write_file("src", pattern(300000));
+  // On a block's end the next block is refused outright; within one, cut short.
+  for (rlim_t bytes : {102400u, 100000u}) {
+    SCOPED_TRACE(bytes);
+    {
+      const FileSizeLimit limit(bytes);
+      EXPECT_EQ(fs::copy("src", "dst"), static_cast<std::int64_t>(bytes));
+      EXPECT_FALSE(fs::write_whole("whole", pattern(200000)));
+    }
+    EXPECT_EQ(read_file("dst"), pattern(300000).substr(0, bytes));
+    EXPECT_FALSE(present("whole"));
+    EXPECT_EQ(std::distance(stdfs::directory_iterator("."), stdfs::directory_iterator()), 2) << "a temporary file stayed";
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/base/clock.hpp"
 #include "platform/process/shell.hpp"
@@ -49,6 +51,8 @@ ChildRun run_child(const char* term, End end, int sig = 0) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(master);
+    const rlimit no_core{0, 0};  // the signals that dump a core leave none
+    ::setrlimit(RLIMIT_CORE, &no_core);
     ::setenv("TERM", term, 1);
     platform::SystemClock clock;
     platform::CursesBackend b(clock, keys[0], slave);
@@ -119,8 +123,16 @@ const std::string kMouseOn = "\033[?1006;1000h", kMouseOff = "\033[?1006;1000l";
 const std::string kKeypadOn = "\033[?1h\033=", kKeypadOff = "\033[?1l\033>";
 const std::string kCursorHidden = "\033[?25l", kCursorNormal = "\033[?25h";
 
+// Every signal whose default action ends a process.
+std::vector<int> fatal_signals() {
+  std::vector<int> sigs = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                           SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGIO,   SIGPWR,  SIGSTKFLT, SIGABRT};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+  return sigs;
+}
+
 TEST(TerminalRescue, AFatalSignalGivesTheTerminalBackWithEverythingSwitchedOff) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int sig : fatal_signals()) {
     const ChildRun r = run_child("xterm-256color", End::Signal, sig);
     ASSERT_TRUE(WIFSIGNALED(r.status)) << sig << " status " << r.status;
     EXPECT_EQ(WTERMSIG(r.status), sig);
