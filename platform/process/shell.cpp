@@ -49,6 +49,14 @@ class SpawnAttributes {
 }  // namespace
 
 int PosixShell::run(const std::string& command) {
+  // The command gets the signals as the program got them: what the program catches
+  // goes back to the default, what was ignored when it started (nohup, a background
+  // job) stays ignored.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGPIPE, SIGCHLD})
+    if (!signal_ignored(sig)) sigaddset(&defaults, sig);
+
   // As system(3): the child gets the keyboard's signals, the waiting parent ignores them.
   const SignalAction no_int(SIGINT, SIG_IGN);
   const SignalAction no_quit(SIGQUIT, SIG_IGN);
@@ -61,9 +69,6 @@ int PosixShell::run(const std::string& command) {
 
   // posix_spawn, as system(3) does: no copy of the program's memory for a child that execs at once.
   SpawnAttributes attr;
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGPIPE, SIGCHLD}) sigaddset(&defaults, sig);
   posix_spawnattr_setsigdefault(attr.get(), &defaults);
   posix_spawnattr_setsigmask(attr.get(), &no_chld.old_mask());
   posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);

@@ -177,7 +177,10 @@ void install_signal_handlers() {
   sa.sa_handler = rescue_terminal;
   sa.sa_mask = fatal.mask;
   sa.sa_flags = SA_RESETHAND;
-  for (int i = 0; i < fatal.count; ++i) sigaction(fatal.list[i], &sa, &g_previous[i]);
+  // A signal ignored when the program started (HUP under nohup) stays ignored.
+  for (int i = 0; i < fatal.count; ++i)
+    if (sigaction(fatal.list[i], nullptr, &g_previous[i]) == 0 && g_previous[i].sa_handler != SIG_IGN)
+      sigaction(fatal.list[i], &sa, nullptr);
 }
 
 void restore_signal_handlers() {

@@ -97,4 +97,29 @@ TEST(ShellRun, SignalSettingsAndMaskComeBackOnEveryRoad) {
   sigaction(SIGQUIT, &old_quit, nullptr);
 }
 
+// Started with HUP ignored (nohup) and PIPE ignored, the command runs with them
+// ignored too; what the program catches reaches it as the default.
+TEST(ShellRun, SignalsIgnoredAtTheStartStayIgnoredForTheCommand) {
+  struct sigaction ignore {}, caught {}, old_hup {}, old_pipe {}, old_term {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  caught.sa_handler = note_signal;
+  sigemptyset(&caught.sa_mask);
+  sigaction(SIGHUP, &ignore, &old_hup);
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigaction(SIGTERM, &caught, &old_term);
+
+  platform::PosixShell shell;
+  const int survived = shell.run("kill -HUP $$; kill -PIPE $$; exit 7");
+  const int termed = shell.run("kill -TERM $$; exit 7");
+
+  sigaction(SIGHUP, &old_hup, nullptr);
+  sigaction(SIGPIPE, &old_pipe, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  ASSERT_TRUE(WIFEXITED(survived));
+  EXPECT_EQ(WEXITSTATUS(survived), 7);
+  ASSERT_TRUE(WIFSIGNALED(termed));
+  EXPECT_EQ(WTERMSIG(termed), SIGTERM);
+}
+
 }  // namespace

@@ -173,3 +173,27 @@ TEST(TerminalRescue, AShutdownThatRunsTwiceGivesTheTerminalBackOnce) {
 }
 
 }  // namespace
+
+// Started under nohup: HUP stays ignored while the program owns the terminal.
+TEST(TerminalRescue, ASignalIgnoredAtTheStartStaysIgnored) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGHUP, SIG_IGN);
+    int master = -1, slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) ::_exit(90);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    ::setenv("TERM", "xterm-256color", 1);
+    platform::SystemClock clock;
+    platform::CursesBackend b(clock, slave, slave);
+    if (!b.start()) ::_exit(91);
+    struct sigaction now {};
+    ::sigaction(SIGHUP, nullptr, &now);
+    ::kill(::getpid(), SIGHUP);
+    b.shutdown();
+    ::_exit(now.sa_handler == SIG_IGN ? 0 : 92);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
