@@ -10,6 +10,7 @@
 #include "platform/process/shell.hpp"
 #include "platform/process/winshell.hpp"
 #include "platform/terminal/console.hpp"
+#include "platform/terminal/field_reader.hpp"
 #include "update/update_step.hpp"
 
 namespace sivre {
@@ -44,14 +45,14 @@ void set_colour_set() {
 }
 
 void PREPARA_AMBIENTE() {
-  auto& rt = platform::runtime();
-  rt.field_colours = true;
-  rt.esc_ends_form = true;
-  rt.row0_notices = false;
-  rt.form_bell = false;
-  rt.exact = false;
-  rt.leave_full_field = true;
-  rt.delimiters = false;
+  auto& fields = platform::field_reader_settings();
+  fields.field_colours = true;
+  fields.esc_ends_form = true;
+  fields.row0_notices = false;
+  fields.form_bell = false;
+  platform::runtime().exact = false;
+  fields.leave_full_field = true;
+  fields.delimiters = false;
 }
 
 void MAIN() {

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "build_settings.hpp"
@@ -12,21 +11,17 @@
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/terminal/field_reader.hpp"
+#include "support/file_fixtures.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 
 namespace fs = std::filesystem;
 using sivre::G;
+using testing_support::read_file;
 using testing_support::TestConsole;
 
 namespace {
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A script that writes its arguments, NUL-separated, next to itself.
 fs::path recording_script(const fs::path& dir, const std::string& name) {
@@ -155,14 +150,14 @@ TEST(Startup, PlatformFlagsAndRunTimeSettings) {
   EXPECT_EQ(G().W_DOS_OU_WINDOWS, platform::upper(settings::VARIANTE.substr(0, 1)) == "D" ? "D" : "W");
 
   sivre::PREPARA_AMBIENTE();
-  const auto& rt = platform::runtime();
-  EXPECT_TRUE(rt.field_colours);
-  EXPECT_TRUE(rt.esc_ends_form);
-  EXPECT_FALSE(rt.row0_notices);
-  EXPECT_FALSE(rt.form_bell);
-  EXPECT_FALSE(rt.exact);
-  EXPECT_TRUE(rt.leave_full_field);
-  EXPECT_FALSE(rt.delimiters);
+  const auto& fields = platform::field_reader_settings();
+  EXPECT_TRUE(fields.field_colours);
+  EXPECT_TRUE(fields.esc_ends_form);
+  EXPECT_FALSE(fields.row0_notices);
+  EXPECT_FALSE(fields.form_bell);
+  EXPECT_FALSE(platform::runtime().exact);
+  EXPECT_TRUE(fields.leave_full_field);
+  EXPECT_FALSE(fields.delimiters);
   // The program's comparison is now prefix equality.
   EXPECT_TRUE(platform::text_equal("SE", "S"));
   EXPECT_FALSE(platform::text_equal("S", "SE"));

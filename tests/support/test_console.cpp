@@ -4,6 +4,7 @@
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/terminal/field_reader.hpp"
 
 namespace testing_support {
 
@@ -39,6 +40,7 @@ TestConsole::TestConsole(platform::ScreenSize size, platform::ShellRunner* other
   platform::install_console(&console);
   sivre::reset_globals();
   platform::runtime() = platform::RuntimeSettings{};
+  platform::field_reader_settings() = platform::FieldReaderSettings{};
   sivre::set_platform_flags();
   sivre::set_colour_set();
 }

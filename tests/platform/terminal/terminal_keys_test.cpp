@@ -15,7 +15,7 @@
 #include "platform/base/clock.hpp"
 #include "platform/terminal/curses_backend.hpp"
 #include "platform/terminal/keys.hpp"
-#include "platform/terminal/terminfo_strings.hpp"
+#include "support/terminfo_strings.hpp"
 
 namespace key = platform::key;
 
