@@ -23,12 +23,23 @@ using testing_support::TestConsole;
 
 namespace {
 
-// A script that writes its arguments, NUL-separated, next to itself.
+// A script that writes its arguments, NUL-separated, next to itself: under a
+// temporary name first, renamed when whole, so the file is never seen half written.
 fs::path recording_script(const fs::path& dir, const std::string& name) {
   const fs::path script = dir / name;
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args\"\n";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
   fs::permissions(script, fs::perms::owner_all);
   return script;
+}
+
+// Waits for a file that another process makes, for as long as a loaded machine may need.
+bool appears(const fs::path& p) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(p)) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 using testing_support::TempDir;
@@ -124,9 +135,9 @@ TEST(Launch, WindowsVariantStartsHiddenWithoutWaitingThenTones) {
   EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
   EXPECT_TRUE(t.shell.commands.empty());  // not through the terminal's shell run
   EXPECT_EQ(t.clock.slept, 54);
-  // The hidden command runs on its own; give it a moment to write what it got.
+  // The hidden command runs on its own; wait until it has written what it got.
   const fs::path args = script.string() + ".args";
-  for (int i = 0; i < 200 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(appears(args));
   EXPECT_EQ(read_file(args), G().WPAR13 + std::string(1, '\0'));
   EXPECT_FALSE(fs::exists(dir.dir() / "boom"));
 }

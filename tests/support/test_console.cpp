@@ -1,5 +1,7 @@
 #include "support/test_console.hpp"
 
+#include <gtest/gtest.h>
+
 #include "globals/globals.hpp"
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
@@ -46,6 +48,13 @@ TestConsole::TestConsole(platform::ScreenSize size, platform::ShellRunner* other
 }
 
 TestConsole::~TestConsole() { platform::install_console(nullptr); }
+
+const platform::ScreenModel& TestConsole::last_shown() {
+  if (!backend.screens.empty()) return backend.screens.back();
+  ADD_FAILURE() << "the program sent no screen to the terminal";
+  static const platform::ScreenModel none(25, 80);
+  return none;
+}
 
 std::string TestConsole::text(const platform::ScreenModel& m, int row, int col, int len) {
   std::string s;
