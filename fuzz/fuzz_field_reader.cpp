@@ -92,7 +92,7 @@ struct Run {
   testing_support::RecordingShell shell;
   platform::Console console;
 
-  platform::RuntimeSettings rt;
+  platform::FieldReaderSettings rt;
   std::array<int, kFields> row{}, col{};
   std::array<std::string, kFields> value;
   std::array<std::size_t, kFields> width{}, widest{};  // the width it must have, the widest it had
@@ -191,8 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Run run(screen);
   g_run = &run;
   sivre::reset_globals();
-  platform::RuntimeSettings& rt = platform::runtime();
-  rt = platform::RuntimeSettings{};
+  platform::runtime() = platform::RuntimeSettings{};
+  platform::FieldReaderSettings& rt = platform::field_reader_settings();
+  rt = platform::FieldReaderSettings{};
   rt.field_colours = sw & 1;
   rt.esc_ends_form = sw & 2;
   rt.row0_notices = sw & 4;

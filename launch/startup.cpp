@@ -10,8 +10,8 @@
 #include "platform/process/shell.hpp"
 #include "platform/process/winshell.hpp"
 #include "platform/terminal/console.hpp"
+#include "platform/terminal/field_reader.hpp"
 #include "screen/status.hpp"
-#include "update/server_copy.hpp"
 #include "update/update_step.hpp"
 
 namespace sivre {
@@ -22,7 +22,7 @@ namespace {
 
 // The system's reason as the C library words it.
 std::string cannot_run_text(const std::string& program, int error) {
-  return "Nao Conseguiu Executar " + quoted(program) + ": " + std::strerror(error);
+  return "Nao Conseguiu Executar " + platform::quoted(program) + ": " + std::strerror(error);
 }
 
 }  // namespace
@@ -46,14 +46,14 @@ void set_colour_set() {
 }
 
 void PREPARA_AMBIENTE() {
-  auto& rt = platform::runtime();
-  rt.field_colours = true;
-  rt.esc_ends_form = true;
-  rt.row0_notices = false;
-  rt.form_bell = false;
-  rt.exact = false;
-  rt.leave_full_field = true;
-  rt.delimiters = false;
+  auto& fields = platform::field_reader_settings();
+  fields.field_colours = true;
+  fields.esc_ends_form = true;
+  fields.row0_notices = false;
+  fields.form_bell = false;
+  platform::runtime().exact = false;
+  fields.leave_full_field = true;
+  fields.delimiters = false;
 }
 
 void MAIN() {

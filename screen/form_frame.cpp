@@ -7,7 +7,6 @@
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
 #include "platform/terminal/screen_model.hpp"
-#include "screen/columns.hpp"
 #include "screen/status.hpp"
 
 namespace sivre {
@@ -21,7 +20,7 @@ void G_TELA(std::string_view WAA, std::string_view WBB) {
   con().clear(2, 1, 2, 71);
   con().write_at(2, 2, name);
   // Written after the name, so a long title covers the end of it.
-  con().write_at(2, error_start_column(WAA.size()), WAA);
+  con().write_at(2, centred_start_column(WAA.size()), WAA);
 }
 
 void G_LIMPA() {

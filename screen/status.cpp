@@ -6,7 +6,6 @@
 #include "platform/base/text.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
-#include "screen/columns.hpp"
 
 namespace sivre {
 
@@ -17,7 +16,7 @@ const std::string blank_row(80, ' ');
 constexpr int status_row = 24;
 }  // namespace
 
-int error_start_column(std::size_t length) {
+int centred_start_column(std::size_t length) {
   // 39 - L/2 in halves: (78 - L) / 2, and C++ division truncates toward zero.
   const long long col = (78 - static_cast<long long>(length)) / 2;
   return col < 0 ? 0 : static_cast<int>(col);
@@ -34,7 +33,7 @@ void G_ERRO(std::string_view W_ERRO1) {
   const std::string W_ERRO2 = con().colour();
   con().set_colour(G().VCOR_STATUS);
   con().write_at(status_row, 0, blank_row);
-  con().write_at(status_row, error_start_column(W_ERRO1.size()), W_ERRO1);
+  con().write_at(status_row, centred_start_column(W_ERRO1.size()), W_ERRO1);
   con().tone(900, 10);
   con().inkey(4);
   con().restore(status_row, 0, status_row, 79, W_ERRO3);
@@ -56,7 +55,7 @@ void G_MENS(std::string_view W_MENS1, bool WBEEP) {
 }
 
 void G_CENTRA(std::string_view W_CENT1) {
-  const int W_CENT2 = error_start_column(W_CENT1.size());
+  const int W_CENT2 = centred_start_column(W_CENT1.size());
   con().set_colour(G().VCOR_STATUS);
   con().write_at(status_row, 0, blank_row);
   con().write_at(status_row, W_CENT2, W_CENT1);

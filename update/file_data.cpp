@@ -6,13 +6,8 @@
 
 namespace sivre {
 
-void DADOS_DO_ARQUIVO(const std::string& W_ARQ, std::optional<std::int64_t>& W_TAM,
-                      std::optional<platform::Date>& WDATA, std::optional<std::string>& WHORA) {
-  for (const auto& entry : platform::fs::list(W_ARQ)) {
-    W_TAM = entry.size;
-    WDATA = entry.date;
-    WHORA = entry.time;
-  }
+void DADOS_DO_ARQUIVO(const std::string& W_ARQ, FileRecord& record) {
+  for (const auto& entry : platform::fs::list(W_ARQ)) record = FileRecord{entry.size, entry.date, entry.time};
 }
 
 void G_APAGAR(std::optional<std::string> WAERQ, std::optional<std::string> WCAMIINHO) {
@@ -32,12 +27,8 @@ void G_APAGAR(std::optional<std::string> WAERQ, std::optional<std::string> WCAMI
   }
 }
 
-bool files_differ(const std::optional<platform::Date>& date1, const std::optional<std::string>& time1,
-                  const std::optional<std::int64_t>& size1, const std::optional<platform::Date>& date2,
-                  const std::optional<std::string>& time2, const std::optional<std::int64_t>& size2) {
-  if (date1 != date2) return true;
-  if (time1 != time2) return true;
-  return size1 != size2;
+bool files_differ(const FileRecord& a, const FileRecord& b) {
+  return a.date != b.date || a.time != b.time || a.size != b.size;
 }
 
 }  // namespace sivre

@@ -7,13 +7,17 @@
 
 namespace sivre {
 
-// A file-date record is held as three places: size, local modification date and
-// its "hh:mm:ss" time. They start without values and are filled all together.
+// A file-date record: size, local modification date and its "hh:mm:ss" time.
+// It starts without values and is filled all together.
+struct FileRecord {
+  std::optional<std::int64_t> size;
+  std::optional<platform::Date> date;
+  std::optional<std::string> time;
+};
 
 // Fills the record from the listing of W_ARQ (the last entry wins for a mask);
-// a path that lists nothing leaves all three as they were.
-void DADOS_DO_ARQUIVO(const std::string& W_ARQ, std::optional<std::int64_t>& W_TAM,
-                      std::optional<platform::Date>& WDATA, std::optional<std::string>& WHORA);
+// a path that lists nothing leaves the record as it was.
+void DADOS_DO_ARQUIVO(const std::string& W_ARQ, FileRecord& record);
 
 // Deletes every file that matches the name or mask. Without WCAMIINHO the names
 // are deleted in the directory that the mask names; with it, under that prefix.
@@ -21,8 +25,6 @@ void G_APAGAR(std::optional<std::string> WAERQ = std::nullopt,
               std::optional<std::string> WCAMIINHO = std::nullopt);
 
 // The difference test of two records: dates, then times, then sizes; any difference counts.
-bool files_differ(const std::optional<platform::Date>& date1, const std::optional<std::string>& time1,
-                  const std::optional<std::int64_t>& size1, const std::optional<platform::Date>& date2,
-                  const std::optional<std::string>& time2, const std::optional<std::int64_t>& size2);
+bool files_differ(const FileRecord& a, const FileRecord& b);
 
 }  // namespace sivre

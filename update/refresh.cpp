@@ -1,9 +1,9 @@
 #include "update/refresh.hpp"
 
 #include <cstdint>
-#include <optional>
 
 #include "globals/globals.hpp"
+#include "platform/base/text.hpp"
 #include "platform/files/files.hpp"
 #include "screen/status.hpp"
 #include "update/file_data.hpp"
@@ -13,6 +13,7 @@ namespace sivre {
 namespace {
 
 namespace fs = platform::fs;
+using platform::quoted;
 
 // One executable of the family: its names and how the routine treats it.
 struct Member {
@@ -35,14 +36,12 @@ void refresh(const Member& m) {
   const std::string W_ARQ_NOVO_LOCAL = g.WDIRETORIO + m.staging;
   const std::string W_ARQ_OLD_LOCAL = module ? g.WDIRETORIO + m.old : std::string();
   std::int64_t W_TOTAL_BYTES = 0;
-  std::optional<std::int64_t> W_TAM_LOCAL, W_TAM_SERVIDOR;
-  std::optional<platform::Date> WDATAESTACAO, WDATASERVIDOR;
-  std::optional<std::string> WHORAESTACAO, WHORASERVIDOR;
+  FileRecord local, server;
   std::string WATUAL = "N";
 
   auto read_server_record = [&] {
-    DADOS_DO_ARQUIVO(W_ARQ_SERVIDOR, W_TAM_SERVIDOR, WDATASERVIDOR, WHORASERVIDOR);
-    W_TOTAL_BYTES = W_TAM_SERVIDOR.value_or(0);
+    DADOS_DO_ARQUIVO(W_ARQ_SERVIDOR, server);
+    W_TOTAL_BYTES = server.size.value_or(0);
   };
 
   if (module) {
@@ -53,21 +52,18 @@ void refresh(const Member& m) {
     }
     read_server_record();
     if (fs::exists(W_ARQ_LOCAL)) {
-      DADOS_DO_ARQUIVO(W_ARQ_LOCAL, W_TAM_LOCAL, WDATAESTACAO, WHORAESTACAO);
-      if (files_differ(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
-        WATUAL = "S";
+      DADOS_DO_ARQUIVO(W_ARQ_LOCAL, local);
+      if (files_differ(local, server)) WATUAL = "S";
     } else {
       WATUAL = "S";
     }
   } else {
     const bool local_found = fs::exists(W_ARQ_LOCAL);
-    if (local_found) DADOS_DO_ARQUIVO(W_ARQ_LOCAL, W_TAM_LOCAL, WDATAESTACAO, WHORAESTACAO);
+    if (local_found) DADOS_DO_ARQUIVO(W_ARQ_LOCAL, local);
     else WATUAL = "S";
     end_unless_on_server(W_ARQ_SERVIDOR);
     read_server_record();
-    if (local_found &&
-        files_differ(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
-      WATUAL = "S";
+    if (local_found && files_differ(local, server)) WATUAL = "S";
   }
 
   if (WATUAL == "S") {

@@ -1,6 +1,7 @@
 #include "update/server_copy.hpp"
 
 #include "globals/globals.hpp"
+#include "platform/base/text.hpp"
 #include "platform/files/files.hpp"
 #include "platform/terminal/console.hpp"
 #include "screen/status.hpp"
@@ -8,8 +9,7 @@
 namespace sivre {
 
 namespace fs = platform::fs;
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+using platform::quoted;
 
 void end_unless_on_server(const std::string& W_ARQ_SERVIDOR) {
   if (fs::exists(W_ARQ_SERVIDOR)) return;

@@ -4,9 +4,6 @@
 
 namespace sivre {
 
-// The text between double quotes, as the messages name a file.
-std::string quoted(const std::string& text);
-
 // A server file that the presence test does not find: the error naming it, and the end.
 void end_unless_on_server(const std::string& W_ARQ_SERVIDOR);
 

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "build_settings.hpp"
@@ -22,6 +21,7 @@ namespace {
 
 namespace fs = platform::fs;
 using platform::con;
+using platform::quoted;
 
 const char* const kStartMarker = "__inicio_atualizacao.ini";
 
@@ -74,16 +74,14 @@ void server_steps() {
 
 void station_steps() {
   auto& g = G();
-  std::optional<std::int64_t> W_TAM_LOCAL, W_TAM_SERVIDOR;
-  std::optional<platform::Date> WDATAESTACAO, WDATASERVIDOR;
-  std::optional<std::string> WHORAESTACAO, WHORASERVIDOR;
+  FileRecord local, server;
 
   std::string WATUAL;
   if (!fs::exists(g.W_ARQ_LOCAL)) {
     WATUAL = "S";
   } else {
     WATUAL = "N";
-    DADOS_DO_ARQUIVO(g.W_ARQ_LOCAL, W_TAM_LOCAL, WDATAESTACAO, WHORAESTACAO);
+    DADOS_DO_ARQUIVO(g.W_ARQ_LOCAL, local);
   }
   const std::string WARQ_SER = fs::exists(g.W_ARQ_SERVIDOR) ? "S" : "N";
   const std::string WDRIVE = g.WLETRAMAPEAMENTO + ":";
@@ -93,12 +91,10 @@ void station_steps() {
                     " >/dev/null");
   }
   end_unless_on_server(g.W_ARQ_SERVIDOR);
-  DADOS_DO_ARQUIVO(g.W_ARQ_SERVIDOR, W_TAM_SERVIDOR, WDATASERVIDOR, WHORASERVIDOR);
-  g.W_TOTAL_BYTES = W_TAM_SERVIDOR.value_or(0);
+  DADOS_DO_ARQUIVO(g.W_ARQ_SERVIDOR, server);
+  g.W_TOTAL_BYTES = server.size.value_or(0);
 
-  if (WATUAL == "N" &&
-      files_differ(WDATAESTACAO, WHORAESTACAO, W_TAM_LOCAL, WDATASERVIDOR, WHORASERVIDOR, W_TAM_SERVIDOR))
-    WATUAL = "S";
+  if (WATUAL == "N" && files_differ(local, server)) WATUAL = "S";
 
   // The main program has no staging copy: the new one takes the local file's place.
   if (WATUAL == "S") copy_from_server(g.W_SIVRECON, g.W_ARQ_SERVIDOR, g.W_ARQ_LOCAL, g.W_TOTAL_BYTES);

@@ -10,6 +10,8 @@ std::string trim_right_blanks(std::string_view s);
 // Blanks, tabs, line feeds and carriage returns.
 std::string trim_left_space(std::string_view s);
 bool is_blank_text(std::string_view s);
+// The text between double quotes, as the messages name a file.
+std::string quoted(std::string_view text);
 
 // Upper-cases the ASCII letters; other bytes stay as they are.
 std::string upper(std::string_view s);

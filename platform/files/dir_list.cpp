@@ -9,7 +9,7 @@ namespace platform::fs {
 
 std::vector<DirEntry> list(const std::string& mask) {
   std::vector<DirEntry> out;
-  if (names_nothing(mask)) return out;
+  if (holds_nul(mask)) return out;
   const auto slash = mask.rfind('/');
   // The directory keeps its "/" so that entry paths are a plain join.
   const std::string dir = slash == std::string::npos ? std::string() : mask.substr(0, slash + 1);

@@ -69,7 +69,7 @@ std::size_t write_batch(int fd, const Batch& b, std::int64_t& room, bool& short_
 }  // namespace
 
 std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
-  if (names_nothing(from) || names_nothing(to)) return 0;
+  if (holds_nul(from) || holds_nul(to)) return 0;
   struct stat src {};
   // A FIFO would hold the copy until some writer came, a device would fill the disk.
   const FdGuard in = open_regular(from, src);

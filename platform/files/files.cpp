@@ -28,25 +28,25 @@ void install_fault_seam(FaultSeam* seam) { installed_seam = seam; }
 bool exists(const std::string& path) {
   struct stat st {};
   const bool found =
-      !path.empty() && !names_nothing(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+      !path.empty() && !holds_nul(path) && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   fault_seam().after_exists(path, found);
   return found;
 }
 
 bool remove(const std::string& path) {
-  if (names_nothing(path) || fault_seam().fail_remove(path)) return false;
+  if (holds_nul(path) || fault_seam().fail_remove(path)) return false;
   return ::unlink(path.c_str()) == 0;
 }
 
 bool rename(const std::string& from, const std::string& to) {
-  if (names_nothing(from) || names_nothing(to) || fault_seam().fail_rename(from, to)) return false;
+  if (holds_nul(from) || holds_nul(to) || fault_seam().fail_rename(from, to)) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 FdGuard open_regular(const std::string& path, struct stat& st) {
   // Looked at before the open, so that no device is ever opened; and after it,
   // in case the name was given to another entry in between.
-  if (names_nothing(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FdGuard(-1);
+  if (holds_nul(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FdGuard(-1);
   FdGuard fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return FdGuard(-1);
   return fd;
@@ -96,7 +96,7 @@ mode_t current_umask() {
 }
 
 bool write_whole(const std::string& path, std::string_view bytes) {
-  if (names_nothing(path)) return false;
+  if (holds_nul(path)) return false;
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::string tmp = (slash == std::string::npos ? std::string() : dir) + ".sivre-XXXXXX";

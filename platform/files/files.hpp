@@ -11,7 +11,7 @@ namespace platform::fs {
 
 // A path holding a zero byte names no file: the system would see only the text
 // before it and act on another file. Every operation here refuses such a path.
-inline bool names_nothing(const std::string& path) { return path.find('\0') != std::string::npos; }
+inline bool holds_nul(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 // True when the path names an existing entry that is not a directory (links followed).
 bool exists(const std::string& path);

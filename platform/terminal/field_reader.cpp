@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
@@ -26,15 +25,20 @@ std::string masked_text(const std::string& text) {
 }
 
 // The column of the field's first character.
-int text_col(const Field& f) { return f.col + (runtime().delimiters ? 1 : 0); }
+int text_col(const Field& f) { return f.col + (field_reader_settings().delimiters ? 1 : 0); }
 
 }  // namespace
+
+FieldReaderSettings& field_reader_settings() {
+  static FieldReaderSettings settings;
+  return settings;
+}
 
 // Shows or takes away the insert notice, putting back what it covered.
 class FieldReader::InsertNotice {
  public:
   void show(bool insert) {
-    if (!runtime().row0_notices) return;
+    if (!field_reader_settings().row0_notices) return;
     if (insert && !shown_) {
       saved_ = con().save(kNoticeRow, kNoticeCol, kNoticeRow, kNoticeCol + 2);
       con().write_at(kNoticeRow, kNoticeCol, "Ins");
@@ -71,12 +75,12 @@ void FieldReader::add(int row, int col, std::string& value, FieldRules rules) {
 }
 
 void FieldReader::draw(const Field& f, bool active, const std::string& text) const {
-  const Attr attr = !runtime().field_colours ? f.standard : active ? f.enhanced : f.unselected;
+  const Attr attr = !field_reader_settings().field_colours ? f.standard : active ? f.enhanced : f.unselected;
   const int width = static_cast<int>(text.size());
   const int first = text_col(f);
   const int room = std::max(0, last_visible_col() - first + 1);
   const std::string shown = f.rules.masked ? masked_text(text) : text;
-  if (runtime().delimiters) {
+  if (field_reader_settings().delimiters) {
     const std::string std_colours = attr_string(f.standard);
     con().set_pos(f.row, f.col);
     con().write(std::string(1, kDelimiter), std_colours);
@@ -101,7 +105,7 @@ FieldReader::Move FieldReader::edit(int index, Edit& e, bool& insert) {
   Console& c = con();
   Field& f = fields_[static_cast<std::size_t>(index)];
   const int last_index = static_cast<int>(fields_.size()) - 1;
-  const RuntimeSettings& rt = runtime();
+  const FieldReaderSettings& rt = field_reader_settings();
 
   // Stores the text and asks the validity rule; false keeps the cursor here.
   auto leave = [&]() {

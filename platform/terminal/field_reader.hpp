@@ -7,6 +7,18 @@
 
 namespace platform {
 
+// The field reader's run-time switches, set once at start-up. Tests set the fields
+// directly and put them back after the case.
+struct FieldReaderSettings {
+  bool field_colours = false;     // fields in the enhanced/unselected attributes, else the standard one
+  bool esc_ends_form = false;     // Esc in a field restores it and ends the form
+  bool row0_notices = true;       // the form shows its insert/overwrite notice on row 0
+  bool form_bell = true;          // the form rings when a field is typed full
+  bool leave_full_field = false;  // typing the last position leaves the field
+  bool delimiters = true;         // fields shown between delimiter characters
+};
+FieldReaderSettings& field_reader_settings();
+
 // What a field may do besides being edited.
 struct FieldRules {
   // "!" upper-cases typed letters; anything else (or nothing) takes them as typed.

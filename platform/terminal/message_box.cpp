@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/text.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
 
@@ -11,11 +12,6 @@ namespace {
 constexpr std::string_view kBoxColour = "W+/R";
 constexpr std::string_view kChoiceColour = "W+/B";
 constexpr std::string_view kChoice = " Ok ";
-
-std::string without_trailing_blanks(std::string_view s) {
-  const auto end = s.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1));
-}
 
 bool dismisses(int code) {
   return code == key::Enter || code == ' ' || code == key::Esc || code == 'O' || code == 'o';
@@ -38,17 +34,17 @@ std::vector<std::string> wrap_at_blanks(std::string_view text, std::size_t width
   while (true) {
     const std::string_view rest = text.substr(pos);
     if (rest.size() <= width) {
-      lines.push_back(without_trailing_blanks(rest));
+      lines.push_back(trim_right_blanks(rest));
       break;
     }
     // The last blank that still lets the line fit: a blank right after `width`
     // characters is a break as good as any.
     std::size_t cut = rest.rfind(' ', width);
-    std::string line = cut == std::string_view::npos ? std::string() : without_trailing_blanks(rest.substr(0, cut));
+    std::string line = cut == std::string_view::npos ? std::string() : trim_right_blanks(rest.substr(0, cut));
     if (line.empty()) {
       // No blank to break at after some text: cut the word itself.
       cut = width;
-      line = without_trailing_blanks(rest.substr(0, cut));
+      line = trim_right_blanks(rest.substr(0, cut));
     }
     lines.push_back(line);
     pos += cut;

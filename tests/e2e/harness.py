@@ -457,6 +457,30 @@ class Session:
             time.sleep(0.05)
         raise AssertionError("%r stayed; screen:\n%s" % (text, "\n".join(self.screen())))
 
+    def wait_cursor(self, pos, timeout=10.0):
+        """Waits until the cursor stands at (column, row)."""
+        deadline = time.time() + timeout
+        while self.cursor() != pos:
+            if time.time() > deadline:
+                raise AssertionError("the cursor stayed at %r, not %r; screen:\n%s"
+                                     % (self.cursor(), pos, "\n".join(self.screen())))
+            time.sleep(0.05)
+
+    def settled(self, capture=None, quiet=0.3, timeout=10.0):
+        """What capture() (the grid by default) gives once it has not changed for quiet
+        seconds: for a screen whose last bytes may still be on their way to the terminal."""
+        capture = capture or self.grid
+        deadline = time.time() + timeout
+        last, since = capture(), time.time()
+        while time.time() - since < quiet:
+            if time.time() > deadline:
+                raise AssertionError("the screen kept changing:\n%s" % "\n".join(self.screen()))
+            time.sleep(0.05)
+            now = capture()
+            if now != last:
+                last, since = now, time.time()
+        return last
+
     def wait_exit(self, timeout=15.0):
         """The program's exit status, once it ended."""
         rc = os.path.join(self.state, "rc")
@@ -472,15 +496,15 @@ class Session:
         with open(os.path.join(self.state, "stty.before")) as a, open(os.path.join(self.state, "stty.after")) as b:
             return a.read() == b.read()
 
-    def program_pid(self, timeout=5.0):
+    def program_pid(self, timeout=30.0):
         """The pid of the running program."""
         p = os.path.join(self.state, "pid")
         deadline = time.time() + timeout
         while time.time() < deadline:
             if os.path.exists(p):
                 with open(p) as f:
-                    text = f.read().strip()
-                if text:
+                    text = f.read()
+                if text.endswith("\n"):  # the whole line: the shell may not be done writing it
                     return int(text)
             time.sleep(0.02)
         raise AssertionError("the program did not start")
@@ -494,9 +518,22 @@ class Session:
             data = f.read()
         return [a.decode("latin-1") for a in data.split(b"\0")[:-1]]
 
-    def close(self):
-        if self.started:
+    def socket_path(self):
+        """Where tmux keeps the socket of this session's server."""
+        return os.path.join(os.environ.get("TMUX_TMPDIR") or "/tmp", "tmux-%d" % os.getuid(), self.socket)
+
+    def stop_server(self):
+        """Ends the session's tmux server and removes its socket, which tmux leaves behind."""
+        if self.started or os.path.exists(self.socket_path()):
             self._tmux("kill-server", check=False)
+        try:
+            os.remove(self.socket_path())
+        except FileNotFoundError:
+            pass
+        self.started = False
+
+    def close(self):
+        self.stop_server()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -522,7 +559,7 @@ class SessionTest(unittest.TestCase):
         s.start_to_form()
         return s
 
-    def assert_screen(self, s, expected, cursor=None, timeout=3.0, blanks_by_background=False):
+    def assert_screen(self, s, expected, cursor=None, timeout=10.0, blanks_by_background=False):
         """Every cell's character and colour as in the expected grid, and the cursor
         where given; retried while the program may still be drawing. With
         blanks_by_background a blank is compared by its background alone: a terminal

@@ -9,6 +9,9 @@ import unittest
 from harness import OTHERS, SEP, SERVER_TIME, STUB_SCOLINUX, SessionTest, read_bytes, token, write_bytes
 
 ERROR_ROW = 24
+# What "at once" allows: a start takes under a second even in the sanitizer build on a
+# loaded machine, while a read or a copy that never ends would take forever.
+AT_ONCE = 5.0
 EXECUTABLES = ["scolinux"] + OTHERS
 
 
@@ -37,8 +40,8 @@ class DamagedInstallationTest(SessionTest):
                 went = self.start_timed(s)
                 args = os.path.join(s.state, "scolinux.args")
                 while not os.path.exists(args):
-                    self.assertLess(time.monotonic() - went, 1.0,
-                                    "no launch within a second:\n" + "\n".join(s.screen()))
+                    self.assertLess(time.monotonic() - went, AT_ONCE,
+                                    "no launch in time:\n" + "\n".join(s.screen()))
                     time.sleep(0.01)
                 self.assertEqual(s.wait_exit(), 0)
                 self.assertTrue(s.stty_unchanged())
@@ -70,10 +73,10 @@ class DamagedInstallationTest(SessionTest):
 
                     went = self.start_timed(s)
                     error = 'Erro Ao Copiar o Arquivo "N:%s%s"' % (s.srv, name)
-                    s.wait_for(error, timeout=1.0, row=ERROR_ROW)
-                    self.assertLess(time.monotonic() - went, 1.0)
+                    s.wait_for(error, timeout=AT_ONCE, row=ERROR_ROW)
+                    self.assertLess(time.monotonic() - went, AT_ONCE)
                     s.keys("Enter")  # ends the message's wait
-                    self.assertEqual(s.wait_exit(timeout=2.0), 0)
+                    self.assertEqual(s.wait_exit(), 0)
                     self.assertTrue(s.stty_unchanged())
                     self.assertIsNone(s.scolinux_args(), "launched after a failed copy")
 

@@ -24,7 +24,8 @@ BIG = 500 << 20
 MAIN_PROGRAM_THAT_WAITS = r"""#!/bin/sh
 stty raw -echo
 printf '\033[2J\033[5;10H\033[41;33mMAIN PROGRAM SCREEN\033[0m'
-echo $$ > "$SIVRE_STATE/scolinux.pid"
+echo $$ > "$SIVRE_STATE/scolinux.pid.tmp"
+mv "$SIVRE_STATE/scolinux.pid.tmp" "$SIVRE_STATE/scolinux.pid"
 exec sleep 600
 """
 # The same screen, but the program ends by itself.
@@ -72,8 +73,8 @@ class FaultTest(SessionTest):
         ref = self.main_program_run(MAIN_PROGRAM_THAT_ENDS)
         self.assertEqual(ref.wait_exit(), 0)
         self.assertTrue(os.path.exists(os.path.join(ref.state, "scolinux.ended")))
-        time.sleep(0.1)
-        expected = ref.grid()
+        ref.wait_gone("MAIN PROGRAM SCREEN")
+        expected = ref.settled()
 
         s = self.main_program_run(MAIN_PROGRAM_THAT_WAITS)
         s.wait_for("MAIN PROGRAM SCREEN")
@@ -83,8 +84,8 @@ class FaultTest(SessionTest):
             os.kill(int(f.read()), signal.SIGKILL)
         self.assertEqual(s.wait_exit(), 0)
         self.assertTrue(s.stty_unchanged(), "the killed main program's terminal mode stayed")
-        time.sleep(0.1)
-        got = s.grid()
+        s.wait_gone("MAIN PROGRAM SCREEN")
+        got = s.settled()
         self.assertFalse(any("MAIN PROGRAM SCREEN" in l for l in s.screen()), "\n".join(s.screen()))
         self.assertEqual(got, expected, "\n".join(s.screen()))
 

@@ -15,24 +15,14 @@ class ResizeTest(SessionTest):
     def resize(self, s, cols, rows):
         s._tmux("resize-window", "-t", "main", "-x", str(cols), "-y", str(rows))
 
-    def settled(self, s, timeout=3.0):
-        """The screen once two captures in a row agree."""
-        deadline = time.time() + timeout
-        last = s.grid()
-        while time.time() < deadline:
-            time.sleep(0.1)
-            now = s.grid()
-            if now == last:
-                return now
-            last = now
-        return last
-
     def test_form_redrawn_whole_after_a_resize(self):
         s = self.open_form()
         s.type("E")  # the cursor moves on to the address field
         s.type("10.0.0.1")
-        expected, cursor = self.settled(s), s.cursor()
-        self.assertEqual(cursor, (41, 10))
+        s.wait_for("10.0.0.1", row=10)
+        cursor = (41, 10)
+        s.wait_cursor(cursor)
+        expected = s.settled()
         for cols, rows in SIZES:
             with self.subTest(size=(cols, rows)):
                 self.resize(s, cols, rows)
@@ -56,7 +46,7 @@ class ResizeTest(SessionTest):
         s.start()
         s.wait_for(NOT_FOUND, row=24)
         shown = time.time()
-        expected, cursor = self.settled(s, timeout=1.0), s.cursor()
+        expected, cursor = s.settled(quiet=0.2, timeout=1.0), s.cursor()
         self.resize(s, 50, 10)
         time.sleep(0.2)
         self.resize(s, 80, 25)
@@ -70,7 +60,7 @@ class ResizeTest(SessionTest):
         s.wait_for(label, row=row)
         s.keys("PageDown")
         s.wait_for(QUESTION, row=24)
-        expected, cursor = self.settled(s), s.cursor()
+        expected, cursor = s.settled(), s.cursor()
         for cols, rows in SIZES:
             with self.subTest(size=(cols, rows)):
                 self.resize(s, cols, rows)

@@ -135,11 +135,13 @@ class TerminalTest(SessionTest):
             with self.subTest(term=term):
                 s = self.session(term=term)
                 s.stub_scolinux()
+
+                def capture():
+                    return s._tmux("capture-pane", "-p", "-e", "-N", "-t", "main").stdout
+
                 s.start()
                 s.wait_for(NOT_FOUND, row=24)
-                time.sleep(0.3)
-                out = s._tmux("capture-pane", "-p", "-e", "-N", "-t", "main").stdout
-                grid = explicit_colours(out, 25, 80)
+                grid = explicit_colours(s.settled(capture, quiet=0.2, timeout=2.0), 25, 80)
                 for r in range(24):
                     self.assertEqual(len(grid[r]), 80, "row %d was erased, not written" % r)
                     self.assertEqual(set(grid[r]), {(37, 40)}, "row %d" % r)
@@ -153,8 +155,7 @@ class TerminalTest(SessionTest):
                 self.assertEqual(s.wait_exit(), 0)
                 self.assertTrue(s.stty_unchanged())
                 # The last screen stays as the program left it: no row erased in the default colours.
-                out = s._tmux("capture-pane", "-p", "-e", "-N", "-t", "main").stdout
-                grid = explicit_colours(out, 25, 80)
+                grid = explicit_colours(s.settled(capture), 25, 80)
                 for r in range(25):
                     self.assertEqual(set(grid[r]), {(37, 40)}, "row %d after the end" % r)
 

@@ -11,7 +11,8 @@ import time
 import unittest
 
 import sivre_ini
-from harness import MODULES, OTHERS, SERVER_TIME, STUB_SCOLINUX, SessionTest, build_settings, read_bytes, write_bytes
+from harness import (MODULES, OTHERS, SERVER_TIME, SIVRE_BIN, STUB_SCOLINUX, SessionTest, build_settings, read_bytes,
+                     write_bytes, write_exec)
 
 # A drive mapping that records its arguments, writes on both streams, and makes
 # the entry that the drive names reach the root, as a mapped drive would.
@@ -29,6 +30,19 @@ printf '%s\0' "$@" > "$SIVRE_STATE/atualiza.args"
 cp __inicio_atualizacao.ini "$SIVRE_STATE/marker" 2>/dev/null
 [ -e "$SIVRE_STATE/atualiza.fails" ] || rm -f __inicio_atualizacao.ini
 """
+
+
+# Runs the program once the pane's output is recorded, then marks the end of its
+# output with a pane title, a sequence that shows nothing: once the mark is in the
+# record, so is everything the program sent before it.
+RECORDED = """#!/bin/sh
+while [ ! -e "$SIVRE_STATE/go" ]; do sleep 0.01; done
+{prog}
+rc=$?
+printf '\\033]2;%s\\033\\\\' {end}
+exit $rc
+"""
+END_OF_RUN = "sivre-e2e-run-ended"
 
 
 def server_bytes(name):
@@ -64,9 +78,11 @@ class UpdateTest(SessionTest):
             if os.path.exists(p):
                 os.remove(p)
         if s.started:
-            s._tmux("kill-server", check=False)
+            s.stop_server()
             s.socket += "x"  # a fresh server; the old one may still be going away
-        s.start_gated()  # until the pane's output is recorded
+        recorded = os.path.join(s.state, "recorded.sh")
+        write_exec(recorded, RECORDED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN)), end=END_OF_RUN))
+        s.start(program=recorded)
         stream = os.path.join(s.state, "stream.%d" % time.time_ns())
         s._tmux("pipe-pane", "-t", "main", "-o", "cat >> %s" % shlex.quote(stream))
         s.go()
@@ -76,8 +92,14 @@ class UpdateTest(SessionTest):
         stream = self.start_recorded(s)
         self.assertEqual(s.wait_exit(), 0)
         self.assertTrue(s.stty_unchanged())
-        time.sleep(0.1)  # the last bytes through the pipe
-        return read_bytes(stream).decode("latin-1") if os.path.exists(stream) else ""
+        deadline = time.time() + 30
+        while True:
+            out = read_bytes(stream).decode("latin-1") if os.path.exists(stream) else ""
+            if END_OF_RUN in out:
+                return out
+            if time.time() > deadline:
+                self.fail("the end of the run did not reach the record; got:\n%r" % out[-500:])
+            time.sleep(0.02)
 
     def assert_same_as_server(self, s, name):
         local = s.path(name)

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "build_settings.hpp"
@@ -12,28 +11,35 @@
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/terminal/field_reader.hpp"
+#include "support/file_fixtures.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 
 namespace fs = std::filesystem;
 using sivre::G;
+using testing_support::read_file;
 using testing_support::TestConsole;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// A script that writes its arguments, NUL-separated, next to itself.
+// A script that writes its arguments, NUL-separated, next to itself: under a
+// temporary name first, renamed when whole, so the file is never seen half written.
 fs::path recording_script(const fs::path& dir, const std::string& name) {
   const fs::path script = dir / name;
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args\"\n";
+  std::ofstream(script) << "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
   fs::permissions(script, fs::perms::owner_all);
   return script;
+}
+
+// Waits for a file that another process makes, for as long as a loaded machine may need.
+bool appears(const fs::path& p) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(p)) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 using testing_support::TempDir;
@@ -122,9 +128,9 @@ TEST(Launch, WindowsVariantStartsHiddenWithoutWaitingThenTones) {
   EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
   EXPECT_TRUE(t.shell.commands.empty());  // not through the terminal's shell run
   EXPECT_EQ(t.clock.slept, 54);
-  // The hidden command runs on its own; give it a moment to write what it got.
+  // The hidden command runs on its own; wait until it has written what it got.
   const fs::path args = script.string() + ".args";
-  for (int i = 0; i < 200 && !fs::exists(args); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(appears(args));
   EXPECT_EQ(read_file(args), G().WPAR13 + std::string(1, '\0'));
   EXPECT_FALSE(fs::exists(dir.dir() / "boom"));
 }
@@ -148,14 +154,14 @@ TEST(Startup, PlatformFlagsAndRunTimeSettings) {
   EXPECT_EQ(G().W_DOS_OU_WINDOWS, platform::upper(settings::VARIANTE.substr(0, 1)) == "D" ? "D" : "W");
 
   sivre::PREPARA_AMBIENTE();
-  const auto& rt = platform::runtime();
-  EXPECT_TRUE(rt.field_colours);
-  EXPECT_TRUE(rt.esc_ends_form);
-  EXPECT_FALSE(rt.row0_notices);
-  EXPECT_FALSE(rt.form_bell);
-  EXPECT_FALSE(rt.exact);
-  EXPECT_TRUE(rt.leave_full_field);
-  EXPECT_FALSE(rt.delimiters);
+  const auto& fields = platform::field_reader_settings();
+  EXPECT_TRUE(fields.field_colours);
+  EXPECT_TRUE(fields.esc_ends_form);
+  EXPECT_FALSE(fields.row0_notices);
+  EXPECT_FALSE(fields.form_bell);
+  EXPECT_FALSE(platform::runtime().exact);
+  EXPECT_TRUE(fields.leave_full_field);
+  EXPECT_FALSE(fields.delimiters);
   // The program's comparison is now prefix equality.
   EXPECT_TRUE(platform::text_equal("SE", "S"));
   EXPECT_FALSE(platform::text_equal("S", "SE"));

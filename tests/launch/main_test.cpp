@@ -7,6 +7,7 @@
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
 #include "platform/process/shell.hpp"
+#include "platform/terminal/field_reader.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 
@@ -52,7 +53,7 @@ TEST(Main, RunsItsStepsInOrderOnACleanScreen) {
   EXPECT_EQ(G().VCOR_STATUS, "w+/3");
   EXPECT_EQ(t.console.colour().substr(0, 9), "W+/G,N/W,");
   EXPECT_FALSE(platform::runtime().exact);
-  EXPECT_TRUE(platform::runtime().esc_ends_form);
+  EXPECT_TRUE(platform::field_reader_settings().esc_ends_form);
   // Nothing waited for a key on the way.
   EXPECT_EQ(t.keys.waits, 0);
 }

@@ -21,9 +21,12 @@ int ScriptedKeys::read_key(int timeout_ms) {
   }
   ++next_;
   if (k.code == platform::key::MouseClick) {
-    last_click_ = clicks_.front();
-    clicks_.pop_front();
-    have_click_ = true;
+    // Typed as a bare code (the fuzzer does), it is a report without a place.
+    have_click_ = !clicks_.empty();
+    if (have_click_) {
+      last_click_ = clicks_.front();
+      clicks_.pop_front();
+    }
   }
   return k.code;
 }

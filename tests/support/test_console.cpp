@@ -1,9 +1,12 @@
 #include "support/test_console.hpp"
 
+#include <gtest/gtest.h>
+
 #include "globals/globals.hpp"
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/terminal/field_reader.hpp"
 
 namespace testing_support {
 
@@ -39,11 +42,19 @@ TestConsole::TestConsole(platform::ScreenSize size, platform::ShellRunner* other
   platform::install_console(&console);
   sivre::reset_globals();
   platform::runtime() = platform::RuntimeSettings{};
+  platform::field_reader_settings() = platform::FieldReaderSettings{};
   sivre::set_platform_flags();
   sivre::set_colour_set();
 }
 
 TestConsole::~TestConsole() { platform::install_console(nullptr); }
+
+const platform::ScreenModel& TestConsole::last_shown() {
+  if (!backend.screens.empty()) return backend.screens.back();
+  ADD_FAILURE() << "the program sent no screen to the terminal";
+  static const platform::ScreenModel none(25, 80);
+  return none;
+}
 
 std::string TestConsole::text(const platform::ScreenModel& m, int row, int col, int len) {
   std::string s;

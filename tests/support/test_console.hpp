@@ -43,7 +43,9 @@ class TestConsole {
   TestConsole& operator=(const TestConsole&) = delete;
 
   const platform::ScreenModel& model() { return console.model(); }
-  const platform::ScreenModel& last_shown() { return backend.screens.back(); }
+  // The last screen the terminal was sent; a test whose program showed none fails
+  // (and gets a blank screen to go on with).
+  const platform::ScreenModel& last_shown();
 
   // Cells as their bytes.
   static std::string text(const platform::ScreenModel& m, int row, int col, int len);

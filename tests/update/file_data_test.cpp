@@ -8,28 +8,22 @@ namespace {
 using namespace update_testing;
 using testing_support::TempDir;
 using sivre::DADOS_DO_ARQUIVO;
+using sivre::FileRecord;
 using sivre::G_APAGAR;
-
-struct Record {
-  std::optional<std::int64_t> size;
-  std::optional<platform::Date> date;
-  std::optional<std::string> time;
-  void read(const std::string& path) { DADOS_DO_ARQUIVO(path, size, date, time); }
-};
 
 TEST(FileData, FillsTheRecordFromTheFile) {
   TempDir tmp;
   write_file("sub/prog", std::string(777, 'p'), 1700000000);
-  Record r;
-  r.read("sub/prog");
+  FileRecord r;
+  DADOS_DO_ARQUIVO("sub/prog", r);
   EXPECT_EQ(r.size, 777);
   EXPECT_EQ(r.date, platform::local_date(1700000000));
   EXPECT_EQ(r.time, platform::local_time_text(1700000000));
 
   // A link to a file gives the file's values.
   ::symlink("sub/prog", "link");
-  Record l;
-  l.read("link");
+  FileRecord l;
+  DADOS_DO_ARQUIVO("link", l);
   EXPECT_EQ(l.size, 777);
   EXPECT_EQ(l.time, r.time);
 }
@@ -39,11 +33,11 @@ TEST(FileData, NothingListedLeavesTheRecordAsItWas) {
   stdfs::create_directories("adir");
   for (const char* path : {"adir", "missing", "no_dir/file", "adir/"}) {
     SCOPED_TRACE(path);
-    Record empty;
-    empty.read(path);
+    FileRecord empty;
+    DADOS_DO_ARQUIVO(path, empty);
     EXPECT_FALSE(empty.size || empty.date || empty.time);
-    Record kept{5, platform::Date{2001, 2, 3}, "04:05:06"};
-    kept.read(path);
+    FileRecord kept{5, platform::Date{2001, 2, 3}, "04:05:06"};
+    DADOS_DO_ARQUIVO(path, kept);
     EXPECT_EQ(kept.size, 5);
     EXPECT_EQ(kept.date, (platform::Date{2001, 2, 3}));
     EXPECT_EQ(kept.time, "04:05:06");
@@ -57,21 +51,21 @@ TEST(FileData, AMaskGivesTheLastEntryInListOrder) {
   write_file("c.x", "333", 1600000200);
   const auto listed = platform::fs::list("*.x");
   ASSERT_EQ(listed.size(), 3u);
-  Record r;
-  r.read("*.x");
+  FileRecord r;
+  DADOS_DO_ARQUIVO("*.x", r);
   EXPECT_EQ(r.size, listed.back().size);
   EXPECT_EQ(r.time, listed.back().time);
 }
 
 TEST(FileData, DifferenceTestLooksAtDateTimeAndSize) {
   const platform::Date d{2024, 3, 5};
-  const std::optional<platform::Date> none_date;
-  EXPECT_FALSE(sivre::files_differ(d, "09:07:05", 10, d, "09:07:05", 10));
-  EXPECT_TRUE(sivre::files_differ(d, "09:07:05", 10, platform::Date{2024, 3, 6}, "09:07:05", 10));
-  EXPECT_TRUE(sivre::files_differ(d, "09:07:05", 10, d, "09:07:06", 10));
-  EXPECT_TRUE(sivre::files_differ(d, "09:07:05", 10, d, "09:07:05", 11));
+  const FileRecord r{10, d, "09:07:05"};
+  EXPECT_FALSE(sivre::files_differ(r, FileRecord{10, d, "09:07:05"}));
+  EXPECT_TRUE(sivre::files_differ(r, FileRecord{10, platform::Date{2024, 3, 6}, "09:07:05"}));
+  EXPECT_TRUE(sivre::files_differ(r, FileRecord{10, d, "09:07:06"}));
+  EXPECT_TRUE(sivre::files_differ(r, FileRecord{11, d, "09:07:05"}));
   // A record that nothing filled differs from one that was filled.
-  EXPECT_TRUE(sivre::files_differ(none_date, std::nullopt, std::nullopt, d, "09:07:05", 10));
+  EXPECT_TRUE(sivre::files_differ(FileRecord{}, r));
 }
 
 class Delete : public ::testing::Test {
@@ -81,14 +75,7 @@ class Delete : public ::testing::Test {
     sivre::reset_globals();
     g.VLINUX = true;
     g.W_BARRA_LINUX_WIN = "/";
-    for (const char* f : {"atualiza.exe", "ATUALIZA.EXE", "bd_ve1.zip", "bd_ve.tar.gz", "bd_ve2", ".bd_ve.x",
-                          "ver1.svr", "ver1.svr.old", "keep.txt"})
-      write_file(f, "x");
-    stdfs::create_directories("bd_vedir.d");
-    write_file("bd_vedir.d/bd_ve9.zip", "x");
-    stdfs::create_directories("a/b");
-    write_file("a/bd_ve1.zip", "outer");
-    write_file("a/b/bd_ve1.zip", "inner");
+    lay_out_mask_tree();
   }
   std::vector<std::string> left() {
     std::vector<std::string> out;
@@ -104,8 +91,9 @@ TEST_F(Delete, TheUpdatersMasksDeleteOnlyWhatTheyMatchHere) {
   G_APAGAR("atualiza.exe");
   G_APAGAR("bd_ve*.*");
   G_APAGAR("ver*.svr");
-  EXPECT_EQ(left(), (std::vector<std::string>{".bd_ve.x", "ATUALIZA.EXE", "a/b/bd_ve1.zip", "a/bd_ve1.zip",
-                                              "bd_ve2", "bd_vedir.d/bd_ve9.zip", "keep.txt", "ver1.svr.old"}));
+  EXPECT_EQ(left(), (std::vector<std::string>{".bd_ve.x", "ATUALIZA.EXE", "BD_VE3.ZIP", "a/b/bd_ve1.zip",
+                                              "a/bd_ve1.zip", "bd_ve2", "bd_ve_dir.d/bd_ve9.x", "dangling.l",
+                                              "keep.txt", "ver.svr.bak", "ver1.svr.old"}));
 }
 
 TEST_F(Delete, EmptyOrBlankMasksDeleteNothing) {
@@ -121,7 +109,9 @@ TEST_F(Delete, EmptyOrBlankMasksDeleteNothing) {
 TEST_F(Delete, StarMasksSpareDotFilesAndDirectories) {
   G_APAGAR("*");
   G_APAGAR("?bd_ve.x");
-  EXPECT_EQ(left(), (std::vector<std::string>{".bd_ve.x", "a/b/bd_ve1.zip", "a/bd_ve1.zip", "bd_vedir.d/bd_ve9.zip"}));
+  // A dangling link is listed but fails the presence test.
+  EXPECT_EQ(left(), (std::vector<std::string>{".bd_ve.x", "a/b/bd_ve1.zip", "a/bd_ve1.zip", "bd_ve_dir.d/bd_ve9.x",
+                                              "dangling.l"}));
 }
 
 TEST_F(Delete, ADirectoryInFrontIsThePrefix) {
@@ -147,20 +137,20 @@ TEST_F(Delete, AFileThatCannotBeDeletedStaysAndTheRestGo) {
   faults.undeletable.insert("bd_ve1.zip");
   G_APAGAR("bd_ve*.*");
   EXPECT_TRUE(present("bd_ve1.zip"));
-  EXPECT_FALSE(present("bd_ve.tar.gz"));
+  EXPECT_FALSE(present("bd_vex.tar.gz"));
 }
 
 TEST_F(Delete, AFileThatVanishesBeforeItsTurnIsPassedOver) {
   Faults faults;
   const auto listed = platform::fs::list("bd_ve*.*");
-  ASSERT_EQ(listed.size(), 2u);
+  ASSERT_EQ(listed.size(), 3u);
   std::vector<std::string> tested;
   faults.on_exists = [&](const std::string& path, bool found) {
     tested.push_back(path + (found ? "+" : "-"));
     if (path == listed[0].name) stdfs::remove(listed[1].name);  // taken by someone else meanwhile
   };
   G_APAGAR("bd_ve*.*");
-  EXPECT_EQ(tested, (std::vector<std::string>{listed[0].name + "+", listed[1].name + "-"}));
+  EXPECT_EQ(tested, (std::vector<std::string>{listed[0].name + "+", listed[1].name + "-", listed[2].name + "+"}));
   EXPECT_FALSE(present(listed[0].name));
 }
 

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include "build_settings.hpp"
 #include "globals/globals.hpp"
 #include "platform/process/shell.hpp"
+#include "support/file_fixtures.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 
@@ -31,24 +30,16 @@ const std::string kMarker = "sivreatual.ini";
 std::string token() { return std::string(settings::CHAVE_ACESSO_ATULINUX); }
 
 using testing_support::TempDir;
-
-void put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
-
-std::string read(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing_support::present;
+using testing_support::read_file;
+using testing_support::write_file;
 
 // Every file of the current directory with its content.
 std::map<std::string, std::string> directory() {
   std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(".")) out[e.path().filename().string()] = read(e.path().string());
+  for (const auto& e : fs::directory_iterator(".")) out[e.path().filename().string()] = read_file(e.path().string());
   return out;
 }
-
-bool present(const std::string& name) { return fs::exists(name); }
 
 // A console in a fresh directory, Linux flag on, that notes the text of every
 // message box it waits on and dismisses each with Enter.
@@ -79,11 +70,11 @@ struct Rig {
 
 // The four files of a package and its description.
 void put_package(const std::string& description = "pacote.zip//ver0101.svr//atu.exe//sivre.ver") {
-  put(kDescription, description);
-  put("pacote.zip", "zip");
-  put("ver0101.svr", "svr");
-  put("atu.exe", "exe");
-  put("sivre.ver", "ver");
+  write_file(kDescription, description);
+  write_file("pacote.zip", "zip");
+  write_file("ver0101.svr", "svr");
+  write_file("atu.exe", "exe");
+  write_file("sivre.ver", "ver");
 }
 const char* const kFour[] = {"pacote.zip", "ver0101.svr", "atu.exe", "sivre.ver"};
 
@@ -124,9 +115,9 @@ TEST(TravarArqUsuarioEstacoes, ShowsItsMessageAndAgrees) {
 
 TEST(FazAtualizacaoDeVersao, WithoutADescriptionShowsOnlyTheFirstMessageAndTouchesNothing) {
   Rig rig;
-  put("pacote.zip", "zip");
-  put("atulinux", "old");
-  put(kMarker, "");
+  write_file("pacote.zip", "zip");
+  write_file("atulinux", "old");
+  write_file(kMarker, "");
   const auto before = directory();
   sivre::FAZ_ATUALIZACAO_DE_VERSAO();
   EXPECT_EQ(rig.boxes, std::vector<std::string>{kFirst});
@@ -181,14 +172,14 @@ TEST(FazAtualizacaoDeVersao, UnpacksRunsTheNewUpdaterWithItsTokenAndCleansUp) {
     Rig rig;
     G().VLINUX = p.vlinux;
     put_package();
-    put(p.updater, "old");
-    put("outro.txt", "kept");
+    write_file(p.updater, "old");
+    write_file("outro.txt", "kept");
     bool old_gone_at_unpack = false;
     rig.t.shell.on_run = [&](const std::string& command) {
       rig.t.console.clear();  // the outside program's output is not ours to keep
       if (command == p.unpack) {
         old_gone_at_unpack = !present(p.updater);
-        put(p.updater, "new");
+        write_file(p.updater, "new");
       }
       if (command == p.run) std::filesystem::remove(kDescription);  // the update went well
     };
@@ -207,8 +198,8 @@ TEST(FazAtualizacaoDeVersao, UnpacksRunsTheNewUpdaterWithItsTokenAndCleansUp) {
     EXPECT_EQ(rig.t.shell.commands, (std::vector<std::string>{p.unpack, p.run}));
     EXPECT_TRUE(old_gone_at_unpack) << p.updater;
     for (const char* name : kFour) EXPECT_FALSE(present(name)) << name;
-    EXPECT_EQ(read(p.updater), "new") << "the updater stays unless the package names it";
-    EXPECT_EQ(read("outro.txt"), "kept");
+    EXPECT_EQ(read_file(p.updater), "new") << "the updater stays unless the package names it";
+    EXPECT_EQ(read_file("outro.txt"), "kept");
     rig.expect_screen_as_before();
   }
 }
@@ -218,7 +209,7 @@ TEST(FazAtualizacaoDeVersao, AnArchiveWithoutTheUpdaterRunsNothingAndLeavesNoOld
     Rig rig;
     G().VLINUX = p.vlinux;
     put_package();
-    put(p.updater, "old");
+    write_file(p.updater, "old");
     sivre::FAZ_ATUALIZACAO_DE_VERSAO();
 
     std::vector<std::string> boxes = {kFirst, kLock, kRead};
@@ -251,11 +242,11 @@ TEST(FazAtualizacaoDeVersao, CleansUpOnlyOnceTheUpdaterHasRemovedThePackagesMark
   for (const auto& c : cases) {
     Rig rig;
     put_package();
-    if (c.marker_at_start) put(kMarker, "");
+    if (c.marker_at_start) write_file(kMarker, "");
     rig.t.shell.on_run = [&](const std::string& command) {
       if (command.rfind("unzip ", 0) == 0) {
-        put("atulinux", "new");
-        if (c.marker_in_archive) put(kMarker, "");
+        write_file("atulinux", "new");
+        if (c.marker_in_archive) write_file(kMarker, "");
       } else if (c.removes == Description) {
         std::filesystem::remove(kDescription);
       } else if (c.removes == Marker) {
@@ -285,9 +276,9 @@ TEST(FazAtualizacaoDeVersao, CleanUpDeletesTheFourNamesAsWritten) {
   for (const auto& c : cases) {
     Rig rig;
     put_package(c.description);
-    put("outro.txt", "kept");
+    write_file("outro.txt", "kept");
     rig.t.shell.on_run = [&](const std::string& command) {
-      if (command.rfind("unzip ", 0) == 0) put("atulinux", "new");
+      if (command.rfind("unzip ", 0) == 0) write_file("atulinux", "new");
       else std::filesystem::remove(kDescription);
     };
     sivre::FAZ_ATUALIZACAO_DE_VERSAO();
@@ -307,8 +298,8 @@ TEST(FazAtualizacaoDeVersao, TheArchivesNameReachesTheUnpackerAsOneLiteralWord) 
   };
   for (const auto& c : cases) {
     Rig rig;
-    put(kDescription, c.name + "//b//c//d");
-    put(c.name, "zip");
+    write_file(kDescription, c.name + "//b//c//d");
+    write_file(c.name, "zip");
     sivre::FAZ_ATUALIZACAO_DE_VERSAO();
     ASSERT_FALSE(rig.t.shell.commands.empty()) << c.name;
     EXPECT_EQ(rig.t.shell.commands[0], c.command);
@@ -391,16 +382,16 @@ TEST(FazAtualizacaoDeVersao, InstallsARealPackageWithUnzipAndTheShell) {
       "#!/bin/sh\n"
       "printf '%s\\n' \"$#\" \"$@\" > atulinux.args\n"
       "rm -f sivretual.ini\n";
-  put("pacote 1.zip", zip_of({{"atulinux", updater}}));
-  put(kDescription, "pacote 1.zip//ver0101.svr//atulinux//sivre.ver");
-  put("ver0101.svr", "svr");
-  put("sivre.ver", "ver");
-  put("atulinux", "#!/bin/sh\necho old > old.ran\n");  // an earlier package's, never to run
+  write_file("pacote 1.zip", zip_of({{"atulinux", updater}}));
+  write_file(kDescription, "pacote 1.zip//ver0101.svr//atulinux//sivre.ver");
+  write_file("ver0101.svr", "svr");
+  write_file("sivre.ver", "ver");
+  write_file("atulinux", "#!/bin/sh\necho old > old.ran\n");  // an earlier package's, never to run
 
   sivre::FAZ_ATUALIZACAO_DE_VERSAO();
 
   EXPECT_EQ(rig.boxes, (std::vector<std::string>{kFirst, kLock, kRead}));
-  EXPECT_EQ(read("atulinux.args"), "1\n" + token() + "\n");
+  EXPECT_EQ(read_file("atulinux.args"), "1\n" + token() + "\n");
   EXPECT_FALSE(present("old.ran"));
   for (const char* name : {"pacote 1.zip", "ver0101.svr", "atulinux", "sivre.ver", "sivretual.ini"})
     EXPECT_FALSE(present(name)) << name;

@@ -5,12 +5,12 @@
 #include <ctime>
 
 #include "platform/files/files.hpp"
-#include "update/update_fixture.hpp"
+#include "support/file_fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
-using namespace update_testing;
-using testing_support::TempDir;
+using namespace testing_support;
 namespace fs = platform::fs;
 
 std::vector<std::string> names(const std::string& mask) {
@@ -22,24 +22,9 @@ std::vector<std::string> names(const std::string& mask) {
 
 using Names = std::vector<std::string>;
 
-// A directory with the cases that masks must tell apart.
-void lay_out_mask_fixture() {
-  for (const char* f : {"bd_ve1.zip", "bd_ve2", "BD_VE3.ZIP", "bd_vex.tar.gz", ".bd_ve.x", "atualiza.exe",
-                        "ATUALIZA.EXE", "ver1.svr", "ver.svr.bak", "target.bin"})
-    write_file(f, "x");
-  stdfs::create_directories("bd_ve_dir.d");
-  write_file("bd_ve_dir.d/bd_ve9.x", "x");
-  stdfs::create_directories("a/b");
-  write_file("a/bd_ve1.zip", "outer");
-  write_file("a/b/bd_ve1.zip", "inner");
-  ::symlink("target.bin", "bd_velink.l");
-  ::symlink("bd_ve_dir.d", "bd_vedirlink.d");
-  ::symlink("nowhere", "dangling.l");
-}
-
 TEST(DirectoryListing, MasksFollowTheShellRulesWithThePeriodRule) {
   TempDir tmp;
-  lay_out_mask_fixture();
+  lay_out_mask_tree();
   const struct {
     std::string mask;
     Names expected;
@@ -66,7 +51,7 @@ TEST(DirectoryListing, MasksFollowTheShellRulesWithThePeriodRule) {
 
   // An empty pattern is "*"; "*" leaves out dot files and directories but keeps a dangling link.
   const Names all = {"ATUALIZA.EXE", "BD_VE3.ZIP", "atualiza.exe", "bd_ve1.zip", "bd_ve2", "bd_velink.l",
-                     "bd_vex.tar.gz", "dangling.l", "target.bin", "ver.svr.bak", "ver1.svr"};
+                     "bd_vex.tar.gz", "dangling.l", "keep.txt", "ver.svr.bak", "ver1.svr", "ver1.svr.old"};
   EXPECT_EQ(names("*"), all);
   EXPECT_EQ(names(tmp.path() + "/"), all);
   EXPECT_EQ(names(tmp.path() + "/bd_ve*.*"), (Names{"bd_ve1.zip", "bd_velink.l", "bd_vex.tar.gz"}));

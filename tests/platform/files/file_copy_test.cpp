@@ -3,12 +3,12 @@
 #include <sys/resource.h>
 
 #include "platform/files/files.hpp"
-#include "update/update_fixture.hpp"
+#include "support/file_fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
-using namespace update_testing;
-using testing_support::TempDir;
+using namespace testing_support;
 namespace fs = platform::fs;
 
 constexpr std::time_t kWhen = 1709640425;

@@ -1,24 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/files/files.hpp"
-#include "update/update_fixture.hpp"
+#include "support/file_fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
-using namespace update_testing;
-using testing_support::TempDir;
+using namespace testing_support;
 namespace fs = platform::fs;
-
-std::string contents(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // A value from a damaged configuration can hold a zero byte; the system would see
 // only "victim" and every operation would hit that other, existing file.
@@ -38,8 +30,8 @@ TEST(ZeroBytePaths, NameNoFileAndTouchNothing) {
   EXPECT_FALSE(fs::rename("server", nul_path));
   EXPECT_FALSE(fs::rename(nul_path, "moved"));
 
-  EXPECT_EQ(contents("victim"), "precious");
-  EXPECT_EQ(contents("server"), "new bytes");
+  EXPECT_EQ(read_file("victim"), "precious");
+  EXPECT_EQ(read_file("server"), "new bytes");
   EXPECT_FALSE(fs::exists("copy"));
   EXPECT_FALSE(fs::exists("moved"));
 }

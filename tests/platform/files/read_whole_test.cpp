@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include "platform/files/files.hpp"
-#include "update/update_fixture.hpp"
+#include "support/file_fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
-using namespace update_testing;
-using testing_support::TempDir;
+using namespace testing_support;
 namespace fs = platform::fs;
 
 // Entries that the presence test finds but that cannot be read as a whole file

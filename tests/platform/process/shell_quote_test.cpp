@@ -6,11 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/process/shell.hpp"
+#include "support/file_fixtures.hpp"
 
 namespace {
 
@@ -21,11 +20,9 @@ std::string argv_after_shell(const std::string& quoted) {
   close(fd);
   platform::PosixShell shell;
   shell.run("printf '%s\\0' " + quoted + " > " + path);
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
+  const std::string args = testing_support::read_file(path);
   std::remove(path);
-  return ss.str();
+  return args;
 }
 
 TEST(ShellQuote, AnyTextReachesTheProgramAsOneLiteralWord) {

@@ -1,3 +1,4 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "platform/terminal/console.hpp"
@@ -7,6 +8,16 @@ using platform::key::Enter;
 using testing_support::TestConsole;
 
 namespace {
+
+// A program under test that shows nothing fails its own case, not the whole binary.
+TEST(TestConsoleItself, LastShownWithoutAScreenIsAFailureOfTheCase) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        TestConsole t;
+        EXPECT_EQ(t.last_shown().rows(), 25);
+      },
+      "the program sent no screen to the terminal");
+}
 
 TEST(KeyWait, TimesOutWithZeroAndKeepsTheLastKey) {
   TestConsole t;

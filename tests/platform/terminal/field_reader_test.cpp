@@ -6,9 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include "launch/startup.hpp"
-#include "platform/base/runtime_settings.hpp"
-#include "platform/base/text.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/keys.hpp"
 #include "support/test_console.hpp"
@@ -23,8 +20,16 @@ namespace {
 // A key code or a run of typed characters.
 using K = std::variant<int, std::string>;
 
-// The switches the start-up sets for forms.
-void start_up_switches() { sivre::PREPARA_AMBIENTE(); }
+// The switches as the start-up sets them for forms (its own test holds it to these).
+void start_up_switches() {
+  auto& s = platform::field_reader_settings();
+  s.field_colours = true;
+  s.esc_ends_form = true;
+  s.row0_notices = false;
+  s.form_bell = false;
+  s.leave_full_field = true;
+  s.delimiters = false;
+}
 
 class Reader : public ::testing::Test {
  protected:
@@ -88,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"backspace_at_the_start_does_nothing", "abc", "", {key::Backspace, key::Enter}, "abc"},
         EditCase{"del_removes_under_the_cursor", "abcde", "", {key::Right, key::Del, key::Del, key::Enter},
                  "ade  "},
+        EditCase{"del_at_the_last_position_of_a_full_field_takes_its_last_character", "abcd", "",
+                 {key::End, key::Del, key::Enter}, "abc "},
+        EditCase{"del_blanks_a_one_character_field", "N", "!", {key::Del, key::Enter}, " "},
         EditCase{"ctrl_right_to_the_next_word", "ab cd  ef", "", {key::CtrlRight, std::string("X"), key::CtrlRight,
                                                                   std::string("Y"), key::Enter}, "ab Xd  Yf"},
         EditCase{"ctrl_right_without_a_next_word_stays", "ab   ", "", {key::CtrlRight, std::string("X"),
@@ -229,7 +237,7 @@ TEST_F(Reader, FieldKeepsTheColoursOfTheSettingItWasCreatedIn) {
 }
 
 TEST_F(Reader, StandardColourForFieldsWhenFieldColoursAreOff) {
-  platform::runtime().field_colours = false;
+  platform::field_reader_settings().field_colours = false;
   std::string a = "ab";
   r.add(1, 5, a);
   EXPECT_EQ(t.attr(1, 5), 0x1F);
@@ -314,7 +322,7 @@ TEST_F(Reader, ActiveFieldInTheEnhancedAttributeOthersInTheUnselected) {
 
 // The other side of each start-up switch.
 TEST_F(Reader, EscIsIgnoredWhenItDoesNotEndForms) {
-  platform::runtime().esc_ends_form = false;
+  platform::field_reader_settings().esc_ends_form = false;
   std::string a = "ab";
   r.add(1, 0, a);
   press({std::string("X"), key::Esc, key::Enter});
@@ -324,8 +332,8 @@ TEST_F(Reader, EscIsIgnoredWhenItDoesNotEndForms) {
 }
 
 TEST_F(Reader, FullFieldStaysOnItsLastPositionWithoutLeaveAndRingsWithTheBell) {
-  platform::runtime().leave_full_field = false;
-  platform::runtime().form_bell = true;
+  platform::field_reader_settings().leave_full_field = false;
+  platform::field_reader_settings().form_bell = true;
   std::string a = "ab", b = "c";
   r.add(1, 0, a);
   r.add(2, 0, b);
@@ -337,7 +345,7 @@ TEST_F(Reader, FullFieldStaysOnItsLastPositionWithoutLeaveAndRingsWithTheBell) {
 }
 
 TEST_F(Reader, DelimitersAroundFieldsWhenSwitchedOn) {
-  platform::runtime().delimiters = true;
+  platform::field_reader_settings().delimiters = true;
   std::string a = "ab";
   r.add(1, 5, a);
   EXPECT_EQ(t.row_text(1, 5, 4), ":ab:");
@@ -351,7 +359,7 @@ TEST_F(Reader, DelimitersAroundFieldsWhenSwitchedOn) {
 TEST_F(Reader, InsertNoticeOnRow0OnlyWhenNoticesAreOn) {
   for (bool notices : {false, true}) {
     SCOPED_TRACE(notices);
-    platform::runtime().row0_notices = notices;
+    platform::field_reader_settings().row0_notices = notices;
     t.console.set_colour("w/n");
     t.console.write_at(0, 58, "0123456");
     t.console.set_colour("w+/b,w+/3");

@@ -15,7 +15,7 @@
 #include "platform/base/clock.hpp"
 #include "platform/terminal/curses_backend.hpp"
 #include "platform/terminal/keys.hpp"
-#include "platform/terminal/terminfo_strings.hpp"
+#include "support/terminfo_strings.hpp"
 
 namespace key = platform::key;
 
@@ -69,8 +69,9 @@ class PtyTerminal {
     drain();
     const std::string typed = bytes + "\r";
     (void)!::write(master_, typed.data(), typed.size());
-    const int code = backend_->read_key(2000);
-    clean = backend_->read_key(2000) == key::Enter;
+    // Generous limits: only a failing case waits them out, and a loaded machine may be slow.
+    const int code = backend_->read_key(10000);
+    clean = backend_->read_key(10000) == key::Enter;
     drain();
     return code;
   }

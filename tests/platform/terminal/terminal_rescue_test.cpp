@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -75,9 +76,11 @@ ChildRun run_child(const char* term, End end, int sig = 0) {
     ::_exit(0);
   }
   ::close(keys[0]);
-  // Read until the child is gone and the terminal has nothing more.
+  // Read until the child is gone and the terminal has nothing more; a child that
+  // hangs is given up on after a time that a loaded machine stays well within.
   bool gone = false, sent = end != End::InMessageBox;
-  for (int rounds = 0; rounds < 500; ++rounds) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up) {
     pollfd p{master, POLLIN, 0};
     if (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
       char buf[4096];

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminfo_strings.hpp"
+#include "support/terminfo_strings.hpp"
 
 #include <curses.h>
 #include <term.h>
