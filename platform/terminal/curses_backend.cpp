@@ -177,10 +177,14 @@ void install_signal_handlers() {
   sa.sa_handler = rescue_terminal;
   sa.sa_mask = fatal.mask;
   sa.sa_flags = SA_RESETHAND;
-  // A signal ignored when the program started (HUP under nohup) stays ignored.
+  // A signal ignored when the program started (HUP under nohup) stays ignored: set
+  // back at once, while the signals wait, so none reaches the handler meanwhile.
+  sigset_t old;
+  sigprocmask(SIG_BLOCK, &fatal.mask, &old);
   for (int i = 0; i < fatal.count; ++i)
-    if (sigaction(fatal.list[i], nullptr, &g_previous[i]) == 0 && g_previous[i].sa_handler != SIG_IGN)
-      sigaction(fatal.list[i], &sa, nullptr);
+    if (sigaction(fatal.list[i], &sa, &g_previous[i]) == 0 && g_previous[i].sa_handler == SIG_IGN)
+      sigaction(fatal.list[i], &g_previous[i], nullptr);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void restore_signal_handlers() {
@@ -477,7 +481,10 @@ void CursesBackend::present(const ScreenModel& model) {
 
 void CursesBackend::repaint(const ScreenModel& model) {
   if (!started_) return;
-  std::fill(shown_.begin(), shown_.end(), Cell{0, 0xFFFF});
+  // After a shell run the library's own copy of the screen is whole: it sends it all
+  // again, and only what changed meanwhile needs drawing. After a resize it is not.
+  if (!screen_kept_) std::fill(shown_.begin(), shown_.end(), Cell{0, 0xFFFF});
+  screen_kept_ = false;
   cursor_state_ = -1;
   clearok(curscr, TRUE);
   present(model);
@@ -509,6 +516,7 @@ void CursesBackend::suspend() {
 void CursesBackend::resume() {
   if (!started_ || !suspended_) return;
   suspended_ = false;
+  screen_kept_ = true;
   // Whatever the command left (shifted-out character set, mouse reports) goes before
   // the library's own take-back at the next draw, which sets the keypad, the
   // attributes and the cursor again; sent ahead of the modes, which wait for it to drain.

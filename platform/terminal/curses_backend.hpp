@@ -55,6 +55,7 @@ class CursesBackend final : public Backend, public KeySource {
   std::string known_modes_;
   bool started_ = false;
   bool suspended_ = false;
+  bool screen_kept_ = false;  // taken back after a shell run, the library's screen whole
   bool utf8_ = false;
   bool linux_console_ = false;
   unsigned long keep_blanks_ = 0;  // an attribute for every cell: see start()

@@ -49,23 +49,28 @@ class TerminalInUseTest(SessionTest):
                  for r in range(25) for c in range(80) if got[r][c] != want[r][c]]
         self.assertEqual(diffs, [], "\n".join(diffs[:20]) + "\n" + "\n".join(s.screen()))
 
+    def shows_first_screen_and_form(self, term, before=""):
+        """Starts with no "sivre.ini": the first screen and the form as laid out, then out by Esc."""
+        s = self.session(term=term)
+        s.before += before
+        s.stub_scolinux()
+        s.start()
+        s.wait_for(NOT_FOUND, row=24)
+        self.assert_shows(s, first_screen(), term)
+        s.keys("Enter")
+        s.wait_for(HELP, row=24)
+        s.wait_for("Servidor/Estacao", row=9)
+        self.assert_shows(s, expected_form(self.local_dir(s)), term)
+        s.keys("Escape")
+        s.wait_for(NOT_FOUND, row=24)
+        s.keys("Enter")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTrue(s.stty_unchanged())
+
     def test_first_screen_and_form_under_every_description(self):
         for term in DESCRIPTIONS:
             with self.subTest(term=term):
-                s = self.session(term=term)
-                s.stub_scolinux()
-                s.start()
-                s.wait_for(NOT_FOUND, row=24)
-                self.assert_shows(s, first_screen(), term)
-                s.keys("Enter")
-                s.wait_for(HELP, row=24)
-                s.wait_for("Servidor/Estacao", row=9)
-                self.assert_shows(s, expected_form(self.local_dir(s)), term)
-                s.keys("Escape")
-                s.wait_for(NOT_FOUND, row=24)
-                s.keys("Enter")
-                self.assertEqual(s.wait_exit(), 0)
-                self.assertTrue(s.stty_unchanged())
+                self.shows_first_screen_and_form(term)
 
     def test_a_main_program_that_scribbles_and_leaves_odd_modes(self):
         # It fills every row in reverse video with the line-drawing set shifted out,
@@ -126,19 +131,7 @@ class TerminalInUseTest(SessionTest):
         for term, mode in (("xterm-256color", "\x1b)0\x0e"), ("screen", "\x1b)0\x0e"), ("linux", "\x1b(0"),
                            ("vt100", "\x1b(0")):
             with self.subTest(term=term):
-                s = self.session(term=term)
-                s.before += mode
-                s.stub_scolinux()
-                s.start()
-                s.wait_for(NOT_FOUND, row=24)
-                s.keys("Enter")
-                s.wait_for(HELP, row=24)
-                s.wait_for("Servidor/Estacao", row=9)
-                self.assert_shows(s, expected_form(self.local_dir(s)), term)
-                s.keys("Escape")
-                s.wait_for(NOT_FOUND, row=24)
-                s.keys("Enter")
-                self.assertEqual(s.wait_exit(), 0)
+                self.shows_first_screen_and_form(term, before=mode)
 
     def test_mouse_reporting_left_on(self):
         for term in ("xterm-256color", "screen", "linux"):
