@@ -241,6 +241,8 @@ chtype acs_for(std::uint8_t code) {
 }  // namespace
 
 struct CursesBackend::Extra {
+  std::vector<cchar_t> wide;  // a run of cells on its way to the library
+  std::vector<chtype> narrow;
   SCREEN* screen = nullptr;
   FILE* out = nullptr;
   FILE* in = nullptr;
@@ -339,11 +341,10 @@ bool CursesBackend::start() {
     // stays the terminal's default colours and is never drawn with, so what the
     // library takes pair 0 for after a reset is what the terminal shows, and it
     // leaves the last screen as it is when it hands the terminal back.
+    // Each pair is made when a cell first needs it: a screen uses a handful.
     use_default_colors();
     if (COLOR_PAIRS >= 65) {
       pair_mode_ = 2;
-      for (int fg = 0; fg < 8; ++fg)
-        for (int bg = 0; bg < 8; ++bg) init_pair(static_cast<short>(1 + fg + 8 * bg), kAnsi[fg], kAnsi[bg]);
     } else if (COLOR_PAIRS >= 64) {
       // Sixty-three pairs for sixty-four colours: black on black, whose text cannot
       // be seen anyway, is drawn as a blank in white on black.
@@ -353,9 +354,6 @@ bool CursesBackend::start() {
       // default. Every cell carries an attribute that no terminal here has a sequence
       // for and that curses never erases, so blanks go out as blanks in their colours.
       if (tigetflag("bce") > 0) keep_blanks_ = A_HORIZONTAL;
-      for (int fg = 0; fg < 8; ++fg)
-        for (int bg = 0; bg < 8; ++bg)
-          if (fg + 8 * bg) init_pair(static_cast<short>(fg + 8 * bg), kAnsi[fg], kAnsi[bg]);
     }
   }
 
@@ -404,40 +402,51 @@ void CursesBackend::prepare_rescue() {
   g_rescue.toned = 0;
 }
 
-void CursesBackend::draw_cell(int row, int col, const Cell& cell) {
-  const int fg = cell.attr & 7, bg = (cell.attr >> 4) & 7;
-  attr_t attrs = A_NORMAL;
-  if (cell.attr & 0x08) attrs |= A_BOLD;
-  if (cell.attr & 0x80) attrs |= A_BLINK;
-  if (cell.attr & kUnderline) attrs |= A_UNDERLINE;
-  attrs |= static_cast<attr_t>(keep_blanks_);
-  short pair = 0;
-  std::uint8_t code = cell.ch;
-  if (pair_mode_ == 2) {
-    pair = static_cast<short>(1 + fg + 8 * bg);
-  } else if (pair_mode_ == 1) {
-    pair = static_cast<short>(fg + 8 * bg);
-    if (pair == 0) {
-      pair = 7;  // black on black: a blank in white on black
-      code = ' ';
+void CursesBackend::draw_run(int row, int col, const Cell* cells, int n) {
+  // A run goes into the library's window as a whole: no wrapping, no special
+  // characters to look for, which a cell at a time would make it do each time.
+  if (utf8_) extra_->wide.resize(static_cast<std::size_t>(n) + 1);
+  else extra_->narrow.resize(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i < n; ++i) {
+    const Cell& cell = cells[i];
+    const int fg = cell.attr & 7, bg = (cell.attr >> 4) & 7;
+    attr_t attrs = A_NORMAL;
+    if (cell.attr & 0x08) attrs |= A_BOLD;
+    if (cell.attr & 0x80) attrs |= A_BLINK;
+    if (cell.attr & kUnderline) attrs |= A_UNDERLINE;
+    attrs |= static_cast<attr_t>(keep_blanks_);
+    short pair = 0;
+    std::uint8_t code = cell.ch;
+    if (pair_mode_ == 2) {
+      pair = static_cast<short>(1 + fg + 8 * bg);
+    } else if (pair_mode_ == 1) {
+      pair = static_cast<short>(fg + 8 * bg);
+      if (pair == 0) {
+        pair = 7;  // black on black: a blank in white on black
+        code = ' ';
+      }
+    } else if (bg != 0) {
+      attrs |= A_REVERSE;
     }
-  } else if (bg != 0) {
-    attrs |= A_REVERSE;
+    if (pair && !(pairs_made_ & (std::uint64_t{1} << (pair - 1)))) {
+      const int f = pair_mode_ == 2 ? (pair - 1) % 8 : pair % 8, b = pair_mode_ == 2 ? (pair - 1) / 8 : pair / 8;
+      init_pair(pair, kAnsi[f], kAnsi[b]);
+      pairs_made_ |= std::uint64_t{1} << (pair - 1);
+    }
+    if (utf8_) {
+      const wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(code)), 0};
+      setcchar(&extra_->wide[static_cast<std::size_t>(i)], wc, attrs, pair, nullptr);
+      continue;
+    }
+    chtype ch = code;
+    if (ch < 0x20 || ch >= 0x7F) {
+      const chtype line = acs_for(code);
+      ch = line ? line : static_cast<chtype>(code == 0 ? ' ' : '?');
+    }
+    extra_->narrow[static_cast<std::size_t>(i)] = ch | attrs | COLOR_PAIR(pair);
   }
-
-  if (utf8_) {
-    wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(code)), 0};
-    cchar_t cc;
-    setcchar(&cc, wc, attrs, pair, nullptr);
-    mvadd_wch(row, col, &cc);
-    return;
-  }
-  chtype ch = code;
-  if (ch < 0x20 || ch >= 0x7F) {
-    const chtype line = acs_for(code);
-    ch = line ? line : static_cast<chtype>(code == 0 ? ' ' : '?');
-  }
-  mvaddch(row, col, ch | attrs | COLOR_PAIR(pair));
+  if (utf8_) mvadd_wchnstr(row, col, extra_->wide.data(), n);
+  else mvaddchnstr(row, col, extra_->narrow.data(), n);
 }
 
 void CursesBackend::present(const ScreenModel& model) {
@@ -450,12 +459,16 @@ void CursesBackend::present(const ScreenModel& model) {
   const int cols = std::min({model.cols(), COLS, shown_cols_});
   bool drawn = false;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      const Cell& cell = model.at(r, c);
-      Cell& shown = shown_[static_cast<std::size_t>(r) * static_cast<std::size_t>(shown_cols_) + static_cast<std::size_t>(c)];
-      if (shown == cell) continue;
-      draw_cell(r, c, cell);
-      shown = cell;
+    const Cell* line = &model.at(r, 0);
+    Cell* shown = &shown_[static_cast<std::size_t>(r) * static_cast<std::size_t>(shown_cols_)];
+    for (int c = 0; c < cols;) {
+      if (shown[c] == line[c]) {
+        ++c;
+        continue;
+      }
+      const int start = c;
+      for (; c < cols && !(shown[c] == line[c]); ++c) shown[c] = line[c];
+      draw_run(r, start, line + start, c - start);
       drawn = true;
     }
   }

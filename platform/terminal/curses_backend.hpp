@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ class CursesBackend final : public Backend, public KeySource {
   bool last_click(int& row, int& col) override;
 
  private:
-  void draw_cell(int row, int col, const Cell& cell);
+  void draw_run(int row, int col, const Cell* cells, int n);
   void bind_keys();
   void prepare_rescue();
   void send_known_modes();
@@ -59,6 +60,7 @@ class CursesBackend final : public Backend, public KeySource {
   bool utf8_ = false;
   bool linux_console_ = false;
   unsigned long keep_blanks_ = 0;  // an attribute for every cell: see start()
+  std::uint64_t pairs_made_ = 0;  // bit p-1: colour pair p made
   int pair_mode_ = 0;  // 0 no colours, 1 pairs 1-63 (no black on black), 2 pairs 1-64
   std::vector<Cell> shown_;
   int shown_rows_ = 0, shown_cols_ = 0;
