@@ -82,6 +82,16 @@ class SignalTest(SessionTest):
                 flags = s.pane_flags("keypad_flag", "mouse_any_flag", "cursor_flag")
                 self.assertEqual(flags, {"keypad_flag": 0, "mouse_any_flag": 0, "cursor_flag": 1})
 
+    def wait_in_key_wait(self, pid, timeout=10.0):
+        """Until the process blocks in poll(), where the program waits for a key."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            with open("/proc/%d/syscall" % pid) as f:
+                if f.read().split()[0] in ("7", "271"):  # poll, ppoll (x86-64)
+                    return
+            time.sleep(0.01)
+        self.fail("the program never waited for a key")
+
     def test_output_to_a_pipe_that_closes(self):
         # `sivre | head -c 100`: the terminal is the keyboard and standard error then. The
         # next write to the closed pipe ends the program as SIGPIPE would, and a signal
@@ -91,14 +101,22 @@ class SignalTest(SessionTest):
                 s = self.session()
                 s.stub_scolinux()
                 # Started in the background to learn its pid, with the terminal as its keyboard.
+                # With a signal to send, the reader holds the pipe open until the program waits
+                # for a key, so that no write of the program's comes between the close and the signal.
+                hold = ('while [ ! -e "$st/close" ]; do sleep 0.01; done; exec <&-; : > "$st/closed"; '
+                        if sig else '')
                 s.start_script('exec 3<&0\n'
                                'st=$SIVRE_STATE\n'
                                '{ {prog} <&3 3<&- & echo $! > "$st/pid.tmp"; mv "$st/pid.tmp" "$st/sivre.pid"; wait $!; '
                                'echo $? > "$st/sivre.rc.tmp"; mv "$st/sivre.rc.tmp" "$st/sivre.rc"; } '
-                               '| { head -c 100 > /dev/null; : > "$st/head.done"; }')
+                               '| { head -c 100 > /dev/null; : > "$st/head.done"; ' + hold + '}')
                 s.wait_state("head.done")
                 if sig:
-                    os.kill(int(s.wait_state("sivre.pid")), sig)
+                    pid = int(s.wait_state("sivre.pid"))
+                    self.wait_in_key_wait(pid)
+                    open(os.path.join(s.state, "close"), "w").close()
+                    s.wait_state("closed")
+                    os.kill(pid, sig)
                 self.assertEqual(int(s.wait_state("sivre.rc", timeout=15)), status)
                 s.wait_exit()
                 self.assertTrue(s.stty_unchanged(), "terminal settings differ after the signal")
