@@ -64,7 +64,7 @@ int PosixShell::run(const std::string& command) {
   // its way to the stop or back (the terminal library's handler would take the terminal
   // and redraw): the terminal stays the command's until it has ended.
   std::optional<SignalAction> plain_stop;
-  if (!signal_ignored(SIGTSTP)) plain_stop.emplace(SIGTSTP, SIG_DFL);
+  if (sigismember(&defaults, SIGTSTP)) plain_stop.emplace(SIGTSTP, SIG_DFL);
   const SignalBlocked no_chld(SIGCHLD);
 
   // posix_spawn, as system(3) does: no copy of the program's memory for a child that execs at once.

@@ -405,8 +405,8 @@ void CursesBackend::prepare_rescue() {
 void CursesBackend::draw_run(int row, int col, const Cell* cells, int n) {
   // A run goes into the library's window as a whole: no wrapping, no special
   // characters to look for, which a cell at a time would make it do each time.
-  if (utf8_) extra_->wide.resize(static_cast<std::size_t>(n) + 1);
-  else extra_->narrow.resize(static_cast<std::size_t>(n) + 1);
+  if (utf8_) extra_->wide.resize(static_cast<std::size_t>(n));
+  else extra_->narrow.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     const Cell& cell = cells[i];
     const int fg = cell.attr & 7, bg = (cell.attr >> 4) & 7;
@@ -416,6 +416,7 @@ void CursesBackend::draw_run(int row, int col, const Cell* cells, int n) {
     if (cell.attr & kUnderline) attrs |= A_UNDERLINE;
     attrs |= static_cast<attr_t>(keep_blanks_);
     short pair = 0;
+    int pair_fg = fg;
     std::uint8_t code = cell.ch;
     if (pair_mode_ == 2) {
       pair = static_cast<short>(1 + fg + 8 * bg);
@@ -423,14 +424,14 @@ void CursesBackend::draw_run(int row, int col, const Cell* cells, int n) {
       pair = static_cast<short>(fg + 8 * bg);
       if (pair == 0) {
         pair = 7;  // black on black: a blank in white on black
+        pair_fg = 7;
         code = ' ';
       }
     } else if (bg != 0) {
       attrs |= A_REVERSE;
     }
     if (pair && !(pairs_made_ & (std::uint64_t{1} << (pair - 1)))) {
-      const int f = pair_mode_ == 2 ? (pair - 1) % 8 : pair % 8, b = pair_mode_ == 2 ? (pair - 1) / 8 : pair / 8;
-      init_pair(pair, kAnsi[f], kAnsi[b]);
+      init_pair(pair, kAnsi[pair_fg], kAnsi[bg]);
       pairs_made_ |= std::uint64_t{1} << (pair - 1);
     }
     if (utf8_) {
@@ -609,7 +610,7 @@ int CursesBackend::read_key(int timeout_ms) {
       input_ended_ = true;
       return key::NoKeyboard;
     }
-    if (take()) continue;  // a key that came meanwhile, put back by the test
+    if (take()) continue;  // a byte that the look for the end found and put back
     if (in_sequence) {
       // The rest of a sequence under way comes within the escape delay, or never.
       if (!input_within(in_fd_, decoder_.wait_ms())) decoder_.expire();

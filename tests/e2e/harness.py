@@ -249,8 +249,7 @@ def temp_root():
 class Session:
     """One run of the program in a tmux pane of the given size."""
 
-    def __init__(self, workdir=None, cols=80, rows=25, term="tmux-256color", lang="C.UTF-8", env=None,
-                 used=True):
+    def __init__(self, workdir=None, cols=80, rows=25, term="tmux-256color", lang="C.UTF-8", env=None):
         self.root = temp_root()
         self.workdir = workdir or os.path.join(self.root, "inst")
         os.makedirs(self.workdir, exist_ok=True)
@@ -275,8 +274,8 @@ class Session:
             self.env.update(env)
         self.term = term
         # What the terminal shows and is set to when the program starts: a terminal in
-        # use (earlier_output()), or with used=False an empty pane. Tests may add modes.
-        self.before = earlier_output(cols, rows) if used else ""
+        # use (earlier_output()); tests may add modes.
+        self.before = earlier_output(cols, rows)
         # Shell text run once the program has ended (and its status is recorded).
         self.after = ""
         self.started = False
@@ -430,10 +429,6 @@ class Session:
         rows = [[(c.ch, c.attr()) for c in row] for row in self.cells()]
         return rows + [[(" ", 0x07)] * self.cols for _ in range(self.rows - len(rows))]
 
-    def tmux_format(self, fmt):
-        """A tmux format of the pane, such as "#{mouse_any_flag}"."""
-        return self._tmux("display-message", "-p", "-t", "main", fmt).stdout.strip()
-
     def cursor(self):
         """The cursor's (column, row)."""
         out = self._tmux("display-message", "-p", "-t", "main", "#{cursor_x} #{cursor_y}").stdout.split()
@@ -558,6 +553,13 @@ class SessionTest(unittest.TestCase):
         s.stub_scolinux()
         s.start_to_form()
         return s
+
+    def leave_form(self, s):
+        """Esc out of the form, then a key past the not-found message: the start ends with 0."""
+        s.keys("Escape")
+        s.wait_for(NOT_FOUND, row=24)
+        s.keys("Enter")
+        self.assertEqual(s.wait_exit(), 0)
 
     def assert_screen(self, s, expected, cursor=None, timeout=10.0, blanks_by_background=False):
         """Every cell's character and colour as in the expected grid, and the cursor

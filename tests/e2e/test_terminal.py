@@ -212,10 +212,7 @@ class TerminalTest(SessionTest):
         self.assert_waits_idle(s)  # the form waits for a key without a limit
         s.type("s")
         s.wait_for("Diretorio Servidor.: " + os.path.realpath(s.workdir) + "/", row=14)
-        s.keys("Escape")
-        s.wait_for(NOT_FOUND, row=24)
-        s.keys("Enter")
-        self.assertEqual(s.wait_exit(), 0)
+        self.leave_form(s)
         self.assertTrue(s.stty_unchanged())
 
     def test_a_keyboard_whose_reads_fail_is_one_at_its_end(self):

@@ -2,7 +2,6 @@
 description, with stale LINES and COLUMNS, and with modes that an earlier program left."""
 
 import os
-import time
 import unittest
 
 from harness import HELP, NOT_FOUND, SessionTest
@@ -61,10 +60,7 @@ class TerminalInUseTest(SessionTest):
         s.wait_for(HELP, row=24)
         s.wait_for("Servidor/Estacao", row=9)
         self.assert_shows(s, expected_form(self.local_dir(s)), term)
-        s.keys("Escape")
-        s.wait_for(NOT_FOUND, row=24)
-        s.keys("Enter")
-        self.assertEqual(s.wait_exit(), 0)
+        self.leave_form(s)
         self.assertTrue(s.stty_unchanged())
 
     def test_first_screen_and_form_under_every_description(self):
@@ -91,11 +87,7 @@ class TerminalInUseTest(SessionTest):
                 sivre_ini.write_file(s.path("sivre.ini"), {"W_SERVIDOR_OU_ESTACAO": "S", "WDIRETORIO": s.workdir})
                 s.after = "printf '%s'" % shell_text
                 s.start()
-                started = os.path.join(s.state, "started")
-                deadline = time.time() + 10
-                while not os.path.exists(started) and time.time() < deadline:
-                    time.sleep(0.02)
-                self.assertTrue(os.path.exists(started), "\n".join(s.screen()))
+                s.wait_state("started")
                 launched_on = s.grid()
                 # The start's cleared screen, none of the earlier output.
                 self.assertEqual({ch for row in launched_on for ch, _ in row}, {" "}, "\n".join(s.screen()))
@@ -112,13 +104,7 @@ class TerminalInUseTest(SessionTest):
                 self.assertTrue(s.stty_unchanged())
 
     def test_lines_and_columns_exported_for_another_size(self):
-        s = self.session(env={"LINES": "24", "COLUMNS": "80"})
-        s.stub_scolinux()
-        s.start()
-        s.wait_for(NOT_FOUND, row=24)
-        s.keys("Enter")
-        s.wait_for(HELP, row=24)
-        s.wait_for("Servidor/Estacao", row=9)
+        s = self.open_form(env={"LINES": "24", "COLUMNS": "80"})
         self.assert_screen(s, expected_form(self.local_dir(s)))
         s.keys("PageDown")
         s.wait_for("Confirma os Dados ? (S/N)", row=24)
@@ -140,12 +126,10 @@ class TerminalInUseTest(SessionTest):
                 s.before += "\x1b[?1000h\x1b[?1002h\x1b[?1006h"
                 s.stub_scolinux()
                 s.start_to_form()
-                self.assertEqual(s.tmux_format("#{mouse_any_flag} #{mouse_sgr_flag}"), "0 0")
-                s.keys("Escape")
-                s.wait_for(NOT_FOUND, row=24)
-                s.keys("Enter")
-                self.assertEqual(s.wait_exit(), 0)
-                self.assertEqual(s.tmux_format("#{mouse_any_flag}"), "0")
+                self.assertEqual(s.pane_flags("mouse_any_flag", "mouse_sgr_flag"),
+                                 {"mouse_any_flag": 0, "mouse_sgr_flag": 0})
+                self.leave_form(s)
+                self.assertEqual(s.pane_flags("mouse_any_flag"), {"mouse_any_flag": 0})
 
 
 if __name__ == "__main__":
