@@ -1,32 +1,29 @@
 #include "platform/terminal/curses_backend.hpp"
 // Before term.h, whose capability macros would take over ordinary names.
+#include "platform/terminal/curses_caps.hpp"
 #include "platform/terminal/terminal_modes.hpp"
+#include "platform/terminal/terminal_rescue.hpp"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>
 
-#include <cerrno>
-#include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
-#include <string>
 #include <algorithm>
-#include <fcntl.h>
-#include <poll.h>
+#include <csignal>
+#include <string>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "platform/terminal/cp437.hpp"
 
 namespace {
-// Terminal capabilities through functions: term.h's macros clash with ordinary names.
-bool have(const char* cap) { return cap && cap != reinterpret_cast<const char*>(-1) && *cap; }
+using platform::have;
+
 std::string cap_string(const char* name) {
   const char* s = tigetstr(name);
   return have(s) ? std::string(s) : std::string();
@@ -76,121 +73,6 @@ std::string mouse_off_sequence() {
 
 namespace platform {
 namespace {
-
-// What a fatal signal needs to give the terminal back; written once at start
-// (the flags when the program switches things on), read by the handler only.
-struct TerminalRescue {
-  struct Saved {
-    int fd;
-    termios modes;
-  };
-  Saved saved[3] = {};  // every terminal among the standard streams, as it was at start
-  int saved_count = 0;
-  int out_fd = STDOUT_FILENO;
-  char reset[256] = {};
-  std::size_t reset_len = 0;
-  char mouse_off[64] = {};
-  std::size_t mouse_off_len = 0;
-  volatile sig_atomic_t mouse_on = 0;
-  volatile sig_atomic_t toned = 0;
-};
-TerminalRescue g_rescue;
-
-// The Linux console's bell back to its own frequency and duration.
-constexpr char kBellDefaults[] = "\033[10]\033[11]";
-
-// Every signal whose default action ends the process (the real-time ones too).
-constexpr int kMostFatalSignals = 64;
-struct FatalSignals {
-  int list[kMostFatalSignals] = {};
-  int count = 0;
-  sigset_t mask;
-};
-const FatalSignals& fatal_signals() {
-  static const FatalSignals fatal = [] {
-    FatalSignals f;
-    sigemptyset(&f.mask);
-    auto add = [&f](int sig) {
-      if (f.count < kMostFatalSignals) f.list[f.count++] = sig;
-      sigaddset(&f.mask, sig);
-    };
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE, SIGALRM,
-                    SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGIO})
-      add(sig);
-#ifdef SIGPWR
-    add(SIGPWR);
-#endif
-#ifdef SIGSTKFLT
-    add(SIGSTKFLT);
-#endif
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) add(sig);
-    return f;
-  }();
-  return fatal;
-}
-
-extern "C" void rescue_terminal(int sig) {
-  // Only async-signal-safe calls: put the terminal back, then die of the signal.
-  // The other fatal signals wait meanwhile (the handler's mask): a write to a closed
-  // pipe here raises SIGPIPE, which must neither cut this short nor be the death.
-  if (g_rescue.mouse_on) (void)!::write(g_rescue.out_fd, g_rescue.mouse_off, g_rescue.mouse_off_len);
-  if (g_rescue.reset_len) (void)!::write(g_rescue.out_fd, g_rescue.reset, g_rescue.reset_len);
-  if (g_rescue.toned) (void)!::write(g_rescue.out_fd, kBellDefaults, sizeof kBellDefaults - 1);
-  for (int i = 0; i < g_rescue.saved_count; ++i)
-    ::tcsetattr(g_rescue.saved[i].fd, TCSADRAIN, &g_rescue.saved[i].modes);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-}
-
-void restore_saved_modes() {
-  for (int i = 0; i < g_rescue.saved_count; ++i)
-    ::tcsetattr(g_rescue.saved[i].fd, TCSANOW, &g_rescue.saved[i].modes);
-}
-
-// The terminals the program may change: the library sets its modes through the
-// stream it writes to (or another standard stream when that is no terminal), and
-// the program clears flow control on those it reads and writes. Each is saved
-// once, however many of the streams lead to it.
-void save_modes(std::initializer_list<int> fds) {
-  g_rescue.saved_count = 0;
-  dev_t seen[3] = {};
-  for (int fd : fds) {
-    struct stat st {};
-    if (g_rescue.saved_count >= 3 || !::isatty(fd) || ::fstat(fd, &st) != 0) continue;
-    if (std::find(seen, seen + g_rescue.saved_count, st.st_rdev) != seen + g_rescue.saved_count) continue;
-    TerminalRescue::Saved& s = g_rescue.saved[g_rescue.saved_count];
-    if (::tcgetattr(fd, &s.modes) != 0) continue;
-    s.fd = fd;
-    seen[g_rescue.saved_count++] = st.st_rdev;
-  }
-}
-
-struct sigaction g_previous[kMostFatalSignals];
-
-void install_signal_handlers() {
-  const FatalSignals& fatal = fatal_signals();
-  struct sigaction sa {};
-  sa.sa_handler = rescue_terminal;
-  sa.sa_mask = fatal.mask;
-  sa.sa_flags = SA_RESETHAND;
-  // A signal ignored when the program started (HUP under nohup) stays ignored: set
-  // back at once, while the signals wait, so none reaches the handler meanwhile.
-  sigset_t old;
-  sigprocmask(SIG_BLOCK, &fatal.mask, &old);
-  for (int i = 0; i < fatal.count; ++i)
-    if (sigaction(fatal.list[i], &sa, &g_previous[i]) == 0 && g_previous[i].sa_handler == SIG_IGN)
-      sigaction(fatal.list[i], &g_previous[i], nullptr);
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
-void restore_signal_handlers() {
-  const FatalSignals& fatal = fatal_signals();
-  for (int i = 0; i < fatal.count; ++i) sigaction(fatal.list[i], &g_previous[i], nullptr);
-}
 
 // PC colour numbers to the terminal's ANSI numbers.
 constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
@@ -258,8 +140,8 @@ CursesBackend::~CursesBackend() {
 }
 
 bool CursesBackend::start() {
-  save_modes({out_fd_, in_fd_, STDERR_FILENO});
-  g_rescue.out_fd = out_fd_;
+  rescue::save_modes({out_fd_, in_fd_, STDERR_FILENO});
+  rescue::set_output(out_fd_);
   size_ = measure_size(out_fd_, in_fd_);
 
   std::setlocale(LC_CTYPE, "");
@@ -268,7 +150,7 @@ bool CursesBackend::start() {
   decoder_ = KeyDecoder(utf8_);
 
   // Our handlers first: curses then leaves these signals alone.
-  install_signal_handlers();
+  rescue::install();
 
   if (in_fd_ == STDIN_FILENO && out_fd_ == STDOUT_FILENO) {
     extra_->out = stdout;
@@ -298,7 +180,7 @@ bool CursesBackend::start() {
   description_ = description_to_use(term, usable);
   if (!extra_->screen) extra_->screen = newterm(description_.c_str(), extra_->out, extra_->in);
   if (!extra_->screen) {
-    restore_signal_handlers();
+    rescue::uninstall();
     return false;
   }
   // The console's tone only where TERM itself says the Linux console.
@@ -316,11 +198,11 @@ bool CursesBackend::start() {
   scrollok(stdscr, FALSE);
   set_escdelay(kEscDelayMs);
   // Ctrl+S and Ctrl+Q are keys of the program (Ctrl+S is Left), not the terminal's flow control.
-  for (int i = 0; i < g_rescue.saved_count; ++i) {
+  for (int i = 0; i < rescue::saved_count(); ++i) {
     termios modes{};
-    if (::tcgetattr(g_rescue.saved[i].fd, &modes) != 0) continue;
+    if (::tcgetattr(rescue::saved_fd(i), &modes) != 0) continue;
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF);
-    ::tcsetattr(g_rescue.saved[i].fd, TCSANOW, &modes);
+    ::tcsetattr(rescue::saved_fd(i), TCSANOW, &modes);
   }
   def_prog_mode();
 
@@ -366,40 +248,10 @@ bool CursesBackend::start() {
   return true;
 }
 
-// Sequences the description may not name (or names as a key of its own that
-// means nothing here) are bound to the keys that xterm and tmux send them for.
-void CursesBackend::bind_keys() {
-  const struct {
-    const char* cap;
-    int code;
-  } ctrl_keys[] = {
-      {"kHOM5", bound_key::CtrlHome},
-      {"kLFT5", bound_key::CtrlLeft},
-      {"kRIT5", bound_key::CtrlRight},
-  };
-  for (const auto& k : ctrl_keys) {
-    const char* seq = tigetstr(k.cap);
-    if (have(seq)) define_key(seq, k.code);
-  }
-  for (const BoundSequence& b : bound_sequences()) {
-    const int now = key_defined(b.bytes);
-    if (now == 0 || now > KEY_MAX) define_key(b.bytes, b.code);
-  }
-}
-
 void CursesBackend::prepare_rescue() {
-  const std::string reset = rescue_sequence();
-  if (reset.size() < sizeof g_rescue.reset) {
-    std::memcpy(g_rescue.reset, reset.data(), reset.size());
-    g_rescue.reset_len = reset.size();
-  }
-  const std::string mouse = mouse_off_sequence();
-  if (mouse.size() < sizeof g_rescue.mouse_off) {
-    std::memcpy(g_rescue.mouse_off, mouse.data(), mouse.size());
-    g_rescue.mouse_off_len = mouse.size();
-  }
-  g_rescue.mouse_on = 0;
-  g_rescue.toned = 0;
+  rescue::set_reset(rescue_sequence());
+  rescue::set_mouse_off(mouse_off_sequence());
+  rescue::set_mouse_on(false);
 }
 
 void CursesBackend::draw_run(int row, int col, const Cell* cells, int n) {
@@ -454,7 +306,7 @@ void CursesBackend::present(const ScreenModel& model) {
   if (!started_ || suspended_) return;
   // A signal in the middle of an escape sequence would leave the terminal confused.
   sigset_t old;
-  sigprocmask(SIG_BLOCK, &fatal_signals().mask, &old);
+  sigprocmask(SIG_BLOCK, &rescue::fatal_mask(), &old);
 
   const int rows = std::min({model.rows(), LINES, shown_rows_});
   const int cols = std::min({model.cols(), COLS, shown_cols_});
@@ -515,7 +367,7 @@ void CursesBackend::tone(int hertz, int ms) {
   refresh();
   const std::string seq = "\033[10;" + std::to_string(hertz) + "]\033[11;" + std::to_string(ms) + "]\a";
   toned_ = true;
-  g_rescue.toned = 1;
+  rescue::set_toned();
   (void)!::write(out_fd_, seq.data(), seq.size());
 }
 
@@ -523,7 +375,7 @@ void CursesBackend::suspend() {
   if (!started_ || suspended_) return;
   def_prog_mode();
   endwin();
-  restore_saved_modes();
+  rescue::restore_modes();
   suspended_ = true;
 }
 
@@ -553,111 +405,12 @@ void CursesBackend::shutdown() {
     endwin();
   }
   // The console's bell gets back its own frequency and duration.
-  if (toned_) (void)!::write(out_fd_, kBellDefaults, sizeof kBellDefaults - 1);
+  if (toned_) (void)!::write(out_fd_, rescue::kBellDefaults.data(), rescue::kBellDefaults.size());
   suspended_ = false;
-  restore_saved_modes();
+  rescue::restore_modes();
   delscreen(extra_->screen);
   extra_->screen = nullptr;
-  restore_signal_handlers();
-  g_rescue.saved_count = 0;
-  g_rescue.reset_len = 0;
-  g_rescue.mouse_on = 0;
-  g_rescue.toned = 0;
-}
-
-namespace {
-// Waits in the kernel until the descriptor has something to read, at most ms (forever
-// when negative); false when the time ran out. Its O_NONBLOCK flag does not matter here.
-bool input_within(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, ms) != 0;  // a signal (a resize) counts as something to look at
-}
-}  // namespace
-
-int CursesBackend::read_key(int timeout_ms) {
-  if (!started_ || input_ended_) return key::NoKeyboard;
-  const std::int64_t deadline = timeout_ms < 0 ? -1 : clock_.now_ms() + timeout_ms;
-  // The library only takes what is there already; every wait is spent in poll().
-  timeout(0);
-  auto take = [this] {
-    wint_t ch = 0;
-    const int result = get_wch(&ch);
-    if (result == ERR) return false;
-    decoder_.feed(result == KEY_CODE_YES ? TermInput::named(static_cast<int>(ch))
-                                         : TermInput::ch(static_cast<int>(ch)));
-    return true;
-  };
-  bool looked = false;
-  while (true) {
-    while (decoder_.ready()) {
-      const int code = decoder_.take();
-      if (code != key::MouseClick) return code;
-      MEVENT ev{};
-      if (getmouse(&ev) == OK && (ev.bstate & (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED))) {
-        click_row_ = ev.y;
-        click_col_ = ev.x;
-        return key::MouseClick;
-      }
-    }
-    const bool in_sequence = decoder_.wait_ms() >= 0;
-    // Once what was there has been read, the time ends the wait, whatever keeps
-    // coming that names no key (a stream of zero bytes).
-    if (looked && !in_sequence && deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
-    looked = true;
-    if (take()) continue;
-    // Nothing to read: the input may have ended.
-    if (input_at_end()) {
-      input_ended_ = true;
-      return key::NoKeyboard;
-    }
-    if (take()) continue;  // a byte that the look for the end found and put back
-    if (in_sequence) {
-      // The rest of a sequence under way comes within the escape delay, or never.
-      if (!input_within(in_fd_, decoder_.wait_ms())) decoder_.expire();
-      continue;
-    }
-    if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
-    input_within(in_fd_, deadline < 0 ? -1 : static_cast<int>(deadline - clock_.now_ms()));
-  }
-}
-
-void CursesBackend::enable_mouse(bool on) {
-  if (!started_) return;
-  mousemask(on ? (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED) : 0, nullptr);
-  mouseinterval(0);
-  g_rescue.mouse_on = on ? 1 : 0;
-}
-
-bool CursesBackend::last_click(int& row, int& col) {
-  if (click_row_ < 0) return false;
-  row = click_row_;
-  col = click_col_;
-  return true;
-}
-
-// Whether the keyboard's input has ended: hung up, a read that gives end of file,
-// or one that fails (a directory, a descriptor open for writing only).
-bool CursesBackend::input_at_end() {
-  const int flags = ::fcntl(in_fd_, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_WRONLY) return true;
-  pollfd p{in_fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) <= 0) return false;
-  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
-  if (!(p.revents & POLLIN)) return false;
-  ::fcntl(in_fd_, F_SETFL, flags | O_NONBLOCK);
-  unsigned char byte = 0;
-  ssize_t n;
-  do n = ::read(in_fd_, &byte, 1);
-  while (n < 0 && errno == EINTR);
-  const int error = errno;
-  ::fcntl(in_fd_, F_SETFL, flags);
-  if (n == 1) ungetch(byte);  // a key after all: it stays the next one
-  return n == 0 || (n < 0 && error != EAGAIN && error != EWOULDBLOCK);
-}
-
-void CursesBackend::discard_typed() {
-  decoder_.reset();
-  if (started_ && !suspended_) flushinp();
+  rescue::uninstall();
 }
 
 }  // namespace platform

@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// The terminal through ncursesw: with its key decoder (key_decoder.cpp, which reads the
-// library's key codes), the only code that includes curses.h.
+// The terminal through ncursesw, the only code that includes curses.h: the start, the
+// end and the drawing here; key reading in curses_keys.cpp (through the key decoder);
+// what gives the terminal back on a fatal signal in terminal_rescue.cpp.
 // Keys are read from in_fd, the screen is written to out_fd (standard input
 // and output in the program; a pseudo-terminal in tests).
 class CursesBackend final : public Backend, public KeySource {
