@@ -29,6 +29,8 @@ copy_ours=$("$tmp/ptytime" -n 11 "$tmp/dst" "$out/bench/bench_copy" "$tmp/src" "
 cmp -s "$tmp/src" "$tmp/dst" && [ "$(stat -c %Y "$tmp/src")" = "$(stat -c %Y "$tmp/dst")" ]
 copy_cp=$("$tmp/ptytime" -n 11 "$tmp/dst" cp --preserve=timestamps "$tmp/src" "$tmp/dst")
 
+read -r instr_ours instr_floor writes_ours writes_floor < <(python3 bench/instructions.py --sivre "$out/sivre" \
+  --floor "$tmp/curses_floor") || true
 read -r draw_first draw_again < <(python3 bench/draw_bytes.py "$out/bench/bench_draw")
 read -r _ f_first f_session f_peak _ d_first d_session d_peak < <(python3 bench/form_bytes.py --sivre "$out/sivre" | tr '\n' ' ') || true
 
@@ -40,6 +42,8 @@ row "for scale: a process started and ended (ms)" "-" "/bin/true" "$true_ms"
 row "for scale: the terminal library started and ended (ms)" "-" "newterm + endwin, static" "$curses_ms"
 floor_ms=$(awk -v a="$curses_ms" -v b="$bare_sh" 'BEGIN { printf "%.2f", a + b }')
 row "start-up to launch against its floor (ms)" "$bare_ours" "the terminal library started and ended, plus sh -c './scolinux ARG'" "$floor_ms"
+row "instructions of one start to launch, nothing to update (callgrind, its own process)" "$instr_ours" "the terminal library started and ended, static" "$instr_floor"
+row "writes to the terminal in that start (strace)" "$writes_ours" "the terminal library started and ended, static" "$writes_floor"
 row "copy of a 64 MiB file (ms, median of 11, one process each)" "$copy_ours" "cp --preserve=timestamps" "$copy_cp"
 row "bytes to draw a full 80x25 screen" "$draw_first" "the same screen redrawn after a shell run" "$draw_again"
 row "bytes from the start until the form is drawn" "$f_first" "dialog --form, 11 fields" "$d_first"
