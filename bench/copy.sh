@@ -9,7 +9,8 @@ runs=${1:-11}
 dir=$(mktemp -d "${2:-${TMPDIR:-/tmp}}/sivre-copy-bench.XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 
-c++ -std=c++20 -O2 -I. bench/copy_bench.cpp platform/files/file_copy.cpp platform/files/files.cpp platform/base/clock.cpp \
+c++ -std=c++20 -O2 -I. bench/copy_bench.cpp platform/files/file_copy.cpp platform/files/files.cpp platform/files/temporary.cpp \
+  platform/base/clock.cpp \
   -o "$dir/copy_bench"
 head -c $((64 * 1024 * 1024)) /dev/urandom > "$dir/src"
 touch -d '2024-03-05 09:07:05.75' "$dir/src"

@@ -1,6 +1,7 @@
 #include "launch/startup.hpp"
 
-#include <cstring>
+#include <cerrno>
+#include <string>
 
 #include "build_settings.hpp"
 #include "config/startup_config.hpp"
@@ -20,9 +21,31 @@ using platform::con;
 
 namespace {
 
-// The system's reason as the C library words it.
+// Why no shell could be started for the program, in the user's words. Where the
+// shell itself is missing or cannot be run, the text names the shell, not the program.
 std::string cannot_run_text(const std::string& program, int error) {
-  return "Nao Conseguiu Executar " + platform::quoted(program) + ": " + std::strerror(error);
+  const char* reason = nullptr;
+  bool the_shell = false;
+  switch (error) {
+    case E2BIG: reason = "Argumento Longo Demais"; break;
+    case ENOMEM: reason = "Memoria Insuficiente"; break;
+    case EAGAIN: reason = "Limite de Processos Atingido"; break;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+      reason = "Arquivo Nao Encontrado";
+      the_shell = true;
+      break;
+    case EACCES:
+    case EPERM:
+    case ENOEXEC:
+    case ETXTBSY:
+      reason = "Arquivo Nao Executavel";
+      the_shell = true;
+      break;
+  }
+  const std::string what = the_shell ? "o Shell " + platform::quoted(platform::kSystemShell) : platform::quoted(program);
+  return "Nao Conseguiu Executar " + what + ": " + (reason ? reason : "Erro do Sistema " + std::to_string(error));
 }
 
 }  // namespace
@@ -120,7 +143,7 @@ void launch_main_program() {
 
 bool MYRUN(const std::string& CCOMANDO, bool W_ESPERA_EXECUTAR) {
   auto shell = platform::create_object("WScript.Shell");
-  const int result = shell ? shell->Run("%comspec% /c " + CCOMANDO, 0, W_ESPERA_EXECUTAR) : -1;
+  const int result = shell ? shell->RUN("%comspec% /c " + CCOMANDO, 0, W_ESPERA_EXECUTAR) : -1;
   shell.reset();
   return result == 0;
 }

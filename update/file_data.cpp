@@ -27,8 +27,12 @@ void G_APAGAR(std::optional<std::string> WAERQ, std::optional<std::string> WCAMI
   }
 }
 
-bool files_differ(const FileRecord& a, const FileRecord& b) {
-  return a.date != b.date || a.time != b.time || a.size != b.size;
+bool files_differ(const FileRecord& estacao, const FileRecord& servidor) {
+  const auto& [W_TAM_LOCAL, WDATAESTACAO, WHORAESTACAO] = estacao;
+  const auto& [W_TAM_SERVIDOR, WDATASERVIDOR, WHORASERVIDOR] = servidor;
+  // Sizes as numbers: the same as their decimal texts right-aligned in 14 characters
+  // for any size below 10^14 bytes.
+  return WDATAESTACAO != WDATASERVIDOR || WHORAESTACAO != WHORASERVIDOR || W_TAM_LOCAL != W_TAM_SERVIDOR;
 }
 
 }  // namespace sivre

@@ -41,7 +41,7 @@ void refresh(const Member& m) {
 
   auto read_server_record = [&] {
     DADOS_DO_ARQUIVO(W_ARQ_SERVIDOR, server);
-    W_TOTAL_BYTES = server.size.value_or(0);
+    W_TOTAL_BYTES = server.W_TAM.value_or(0);
   };
 
   if (module) {

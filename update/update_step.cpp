@@ -92,7 +92,7 @@ void station_steps() {
   }
   end_unless_on_server(g.W_ARQ_SERVIDOR);
   DADOS_DO_ARQUIVO(g.W_ARQ_SERVIDOR, server);
-  g.W_TOTAL_BYTES = server.size.value_or(0);
+  g.W_TOTAL_BYTES = server.W_TAM.value_or(0);
 
   if (WATUAL == "N" && files_differ(local, server)) WATUAL = "S";
 

@@ -9,6 +9,7 @@
 #include "platform/base/signal_action.hpp"
 #include "platform/files/files.hpp"
 #include "platform/files/handles.hpp"
+#include "platform/files/temporary.hpp"
 
 namespace platform::fs {
 namespace {
@@ -74,10 +75,9 @@ std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
   // A FIFO would hold the copy until some writer came, a device would fill the disk.
   const FdGuard in = open_regular(from, src);
   if (!in.ok()) return 0;
-  struct stat dst {};
-  // Truncating the target would destroy the source itself.
-  if (::stat(to.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return 0;
-  FdGuard out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  // Under the name stands the old entry or the whole copy, never a part of it; and a
+  // link under the name is replaced, not followed out of the directory.
+  Temporary out(to);
   if (!out.ok()) return 0;
   ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
@@ -104,19 +104,21 @@ std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
       for (std::size_t at = start; at < stop && batch->blocks < kBlocksPerWrite; at += kBlock)
         batch->ends[batch->blocks++] = std::min(at + kBlock, stop);
     }
-    written += static_cast<std::int64_t>(write_batch(out.get(), *batch, room, short_write));
+    written += static_cast<std::int64_t>(write_batch(out.fd(), *batch, room, short_write));
   }
+  // Cut short by the disk, or by a read that failed: the count tells, the name keeps its entry.
+  if (short_write || written != static_cast<std::int64_t>(src.st_size)) return written;
 
   // Executables must stay executable, as cp would make them: the source's permission
   // bits less the umask; set-id bits are not carried over.
-  ::fchmod(out.get(), src.st_mode & 0777 & ~current_umask());
-  bool flushed = sync == Sync::no || ::fsync(out.get()) == 0;
+  ::fchmod(out.fd(), src.st_mode & 0777 & ~current_umask());
   // A failed flush or close (a network disk reports late) means the bytes may not be there.
-  flushed = out.close() && flushed;
+  const bool flushed = sync == Sync::no || out.flush();
+  if (!out.close() || !flushed) return 0;
   // The time goes on after the close: some file systems stamp a file when it is closed.
   const timespec times[2] = {{0, UTIME_OMIT}, {src.st_mtim.tv_sec, 0}};
-  ::utimensat(AT_FDCWD, to.c_str(), times, 0);
-  return flushed ? written : 0;
+  ::utimensat(AT_FDCWD, out.path().c_str(), times, 0);
+  return out.commit(sync == Sync::yes) ? written : 0;
 }
 
 }  // namespace platform::fs

@@ -11,6 +11,7 @@
 
 #include "platform/base/signal_action.hpp"
 #include "platform/files/handles.hpp"
+#include "platform/files/temporary.hpp"
 
 namespace platform::fs {
 
@@ -97,26 +98,17 @@ mode_t current_umask() {
 
 bool write_whole(const std::string& path, std::string_view bytes) {
   if (holds_nul(path)) return false;
-  const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-  std::string tmp = (slash == std::string::npos ? std::string() : dir) + ".sivre-XXXXXX";
-  FdGuard fd(::mkstemp(tmp.data()));
-  if (!fd.ok()) return false;
+  Temporary tmp(path);
+  if (!tmp.ok()) return false;
   // Beyond the file-size limit a write fails as on a full disk.
   const SignalAction size_limit_is_a_short_write(SIGXFSZ, SIG_IGN);
-  bool ok = write_all(fd.get(), bytes) && ::fsync(fd.get()) == 0;
   struct stat st {};
   // A replaced file keeps its permissions; a new one gets the usual ones.
   const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0666 & ~current_umask();
-  ::fchmod(fd.get(), mode);
-  ok = fd.close() && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
-    const FdGuard dir_fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir_fd.ok()) ::fsync(dir_fd.get());
-    return true;
-  }
-  ::unlink(tmp.c_str());
-  return false;
+  ::fchmod(tmp.fd(), mode);
+  const bool written = write_all(tmp.fd(), bytes) && tmp.flush();
+  // A disk that reports the lost write only at the close gets nothing renamed into place.
+  return tmp.close() && written && tmp.commit(true);
 }
 
 std::optional<std::string> current_dir() {

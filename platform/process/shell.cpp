@@ -75,7 +75,7 @@ int PosixShell::run(const std::string& command) {
   char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
                         nullptr};
   pid_t pid = -1;
-  if (const int error = posix_spawn(&pid, "/bin/sh", nullptr, attr.get(), argv, environ); error != 0)
+  if (const int error = posix_spawn(&pid, kSystemShell, nullptr, attr.get(), argv, environ); error != 0)
     return -error;
   int status = 0;
   while (waitpid(pid, &status, 0) == -1) {

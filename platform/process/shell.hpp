@@ -3,6 +3,9 @@
 
 namespace platform {
 
+// The system shell, through which every command line runs.
+inline constexpr char kSystemShell[] = "/bin/sh";
+
 // Runs a command line through the system shell and waits for it. A test hands
 // its own runner (a recording one) to the Console's constructor.
 class ShellRunner {

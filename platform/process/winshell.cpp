@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/process/shell.hpp"
+
 namespace platform {
 
 namespace {
@@ -32,7 +34,7 @@ class NullDevice {
 
 }  // namespace
 
-int ScriptShell::Run(const std::string& command, int window_style, bool wait) {
+int ScriptShell::RUN(const std::string& command, int window_style, bool wait) {
   // "%comspec% /c X": the interpreter is ours, so X goes to the POSIX shell.
   // The rest is passed on untouched: a '%' in a value must not be expanded here.
   const std::string& line = command;
@@ -50,7 +52,7 @@ int ScriptShell::Run(const std::string& command, int window_style, bool wait) {
       const NullDevice null_device;
       null_device.take_standard_streams();
     }
-    execl("/bin/sh", "sh", "-c", payload.c_str(), static_cast<char*>(nullptr));
+    execl(kSystemShell, "sh", "-c", payload.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   if (!wait) return 0;

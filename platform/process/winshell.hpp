@@ -5,13 +5,13 @@
 namespace platform {
 
 // Stand-in for the Windows Script Host shell object, so the Windows variant's
-// branch builds and runs here. Run() takes "%comspec% /c COMMAND": the
+// branch builds and runs here. RUN() takes "%comspec% /c COMMAND": the
 // interpreter named in COMSPEC (here the POSIX shell) runs COMMAND and ends.
 class ScriptShell {
  public:
   // Window style 0 hides the command: no terminal, standard streams on /dev/null.
   // With wait true the result is the command's exit code; without, 0 once it started.
-  int Run(const std::string& command, int window_style, bool wait);
+  int RUN(const std::string& command, int window_style, bool wait);
 };
 
 // The object for a program identifier; null for any other than "WScript.Shell".

@@ -243,6 +243,19 @@ TEST_F(Form, PageDownRightAfterTheOpeningSavesTheDefaults) {
   EXPECT_EQ(G().W_IP_BANCO_DADOS, blanks(120));
 }
 
+// The one-character fields take their letter upper-cased, every one of them: a drive
+// letter typed "z" is stored as "Z".
+TEST_F(Form, EveryLetterTypedInTheDriveLetterFieldIsStoredUpperCased) {
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    SCOPED_TRACE(letter);
+    const std::string upper(1, static_cast<char>(letter - 'a' + 'A'));
+    press({key::Enter, key::Enter, std::string(1, letter), key::PgDn, std::string("s")});
+    EXPECT_TRUE(run());
+    EXPECT_EQ(G().WLETRAMAPEAMENTO, upper);
+    EXPECT_EQ(read_plain().substr(188), list("E", "", upper, "", "", "N"));
+  }
+}
+
 TEST_F(Form, ScreenOfTheFirstPass) {
   press({key::Esc});
   EXPECT_FALSE(run());

@@ -16,6 +16,7 @@
 #include "platform/base/text.hpp"
 #include "platform/files/files.hpp"
 #include "platform/terminal/keys.hpp"
+#include "support/file_fixtures.hpp"
 #include "support/temp_dir.hpp"
 #include "support/test_console.hpp"
 
@@ -202,6 +203,30 @@ TEST_F(ConfigStep, AWriteThatFailsEndsTheProgramAfterTheMessage) {
   EXPECT_EQ(seen(), (std::vector<std::string>{"not found", "form", "not found"}));
   EXPECT_EQ(t.keys.remaining(), 0u);
   EXPECT_FALSE(platform::fs::exists("sivre.ini"));
+}
+
+// No configuration file can be had: a directory under its name, which is not a file
+// to read and takes no file in its place; or a write whose flush or close fails
+// (a network disk that reports the lost write late), which renames nothing into place.
+TEST_F(ConfigStep, NoFileToBeHadShowsTheMessageAndTheFormThenEndsTheProgram) {
+  for (const char* c : {"a directory named sivre.ini", "fsync", "close"}) {
+    SCOPED_TRACE(c);
+    sivre::reset_globals();
+    sivre::set_platform_flags();
+    t.backend.screens.clear();
+    testing_support::Faults faults;
+    if (std::string(c) == "fsync") faults.unflushable.insert("sivre.ini");
+    else if (std::string(c) == "close") faults.unclosable.insert("sivre.ini");
+    else std::filesystem::create_directory("sivre.ini");
+    press({std::string(" "), key::PgDn, std::string("s")});
+    EXPECT_THROW(sivre::LER_ARQ_CRIPTOGRAFADO_E_ESTACAO_OK(), sivre::ProgramEnd);
+    EXPECT_EQ(seen(), (std::vector<std::string>{"not found", "form", "not found"}));
+    EXPECT_EQ(t.keys.remaining(), 0u);
+    EXPECT_FALSE(platform::fs::exists("sivre.ini"));
+    std::error_code ec;
+    std::filesystem::remove("sivre.ini", ec);
+    EXPECT_TRUE(std::filesystem::is_empty(".")) << "a temporary file stayed";
+  }
 }
 
 // A local directory the form cannot offer is told before anything of the form is

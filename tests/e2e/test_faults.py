@@ -1,23 +1,37 @@
 """Faults a user meets at a real terminal: a main program killed, the start-up
-itself killed in the middle of a long copy, a directory where nothing can be
-written, and a configuration file that is there but cannot be read."""
+itself killed or interrupted in the middle of a long copy, two starts at once in
+one installation, a directory where nothing can be written, and a configuration
+file that is there but cannot be read."""
 
 import filecmp
 import os
+import shlex
 import signal
 import socket
 import subprocess
+import sys
 import time
 import unittest
 
 import sivre_ini
-from harness import (NOT_FOUND, OTHERS, QUESTION, SEP, SERVER_TIME, STUB_SCOLINUX, SessionTest, token, write_bytes,
-                     write_exec)
+from harness import (GATED, JOB_SHELL, NOT_FOUND, OTHERS, QUESTION, SEP, SERVER_TIME, SIVRE_BIN, STUB_SCOLINUX,
+                     SessionTest, token, write_bytes, write_exec)
 
 OLD_TIME = 1600000000
 # Big enough that a copy is still under way when the test looks; sparse, so it
 # costs no disk on the server side.
-BIG = 500 << 20
+BIG = 128 << 20
+# The start of the name of each temporary that a copy fills (then the maker's pid).
+TEMPORARY = ".sivre-tmp."
+
+# A main program that tells whether it is the whole file it was copied from, then
+# does what the stub main program does; its size follows, the rest is a hole.
+def whole_scolinux(size):
+    return ("""#!/bin/sh
+[ "$(stat -c %%s "$0")" = %d ] && w=whole || w=part
+printf %%s "$w" > "$SIVRE_STATE/scolinux.whole.tmp"
+mv "$SIVRE_STATE/scolinux.whole.tmp" "$SIVRE_STATE/scolinux.whole"
+""" % size + STUB_SCOLINUX.split("\n", 1)[1]).encode()
 
 # A main program that takes the terminal into its own mode, draws its own screen
 # and then waits until it is killed.
@@ -89,42 +103,48 @@ class FaultTest(SessionTest):
         self.assertFalse(any("MAIN PROGRAM SCREEN" in l for l in s.screen()), "\n".join(s.screen()))
         self.assertEqual(got, expected, "\n".join(s.screen()))
 
-    # --- 2. the start-up killed during a long copy ------------------------------
-    def station(self):
-        def body(name):
+    # --- 2. the start-up ended during a long copy, and two starts at once ----------
+    def station(self, body=None):
+        def plain(name):
             return STUB_SCOLINUX.encode() if name == "scolinux" else ("#!/bin/sh\n# %s\n" % name).encode()
-        return super().station(body, "#!/bin/sh\nexit 1\n")
+        return super().station(body or plain, "#!/bin/sh\nexit 1\n")
 
     def make_big(self, path, body):
         """A big server file whose first bytes are the body; the rest is a hole."""
         write_bytes(path, body, SERVER_TIME, size=BIG)
 
-    def kill_during_copy(self, s, target, head):
-        """SIGKILL the program while it copies into target (a copy recognised by its
-        first bytes, so an older file under that name is not taken for it). The
-        program is stopped first, so the test sees exactly what the kill leaves."""
-        pid = s.program_pid()
+    def up_to_date_but(self, s, name, old):
+        """Every local executable equal to the server's, except this one, which is old."""
+        for n in ["scolinux"] + OTHERS:
+            write_bytes(s.path(n), read_head(s.srv + n, 1000), SERVER_TIME)
+        write_bytes(s.path(name), old, OLD_TIME)
+
+    def stop_during_copy(self, s, pid):
+        """Lets the program go and stops it while a copy of its own is under way (its
+        temporary there, not yet renamed), so the test sees exactly what a signal meets.
+        Gives the temporary's name."""
         s.go()
+        mine = TEMPORARY + "%d." % pid
         deadline = time.time() + 30
         while True:
-            try:
-                st = os.stat(target)
-                if 0 < st.st_size < BIG and read_head(target, len(head)) == head:
-                    os.kill(pid, signal.SIGSTOP)
-                    wait_stopped(pid)
-                    size = os.stat(target).st_size
-                    if size >= BIG:
-                        os.kill(pid, signal.SIGCONT)
-                        self.fail("the copy ended before the kill; this machine copies too fast for the test")
-                    os.kill(pid, signal.SIGKILL)
-                    break
-            except FileNotFoundError:
-                pass
+            found = [n for n in os.listdir(s.workdir) if n.startswith(mine)]
+            if found:
+                os.kill(pid, signal.SIGSTOP)
+                wait_stopped(pid)
+                if not os.path.exists(s.path(found[0])):
+                    os.kill(pid, signal.SIGCONT)
+                    self.fail("the copy ended before the stop; this machine copies too fast for the test")
+                return found[0]
             if os.path.exists(os.path.join(s.state, "rc")) or time.time() > deadline:
-                self.fail("no copy under way into %s; screen:\n%s" % (target, "\n".join(s.screen())))
+                self.fail("no copy under way in %s; screen:\n%s" % (s.workdir, "\n".join(s.screen())))
             time.sleep(0.001)
+
+    def kill_during_copy(self, s):
+        """SIGKILL the program while it copies; gives the temporary it leaves."""
+        temporary = self.stop_during_copy(s, s.program_pid())
+        os.kill(s.program_pid(), signal.SIGKILL)
         self.assertEqual(s.wait_exit(), 128 + signal.SIGKILL)
-        return size
+        return temporary
 
     def second_start(self, s):
         s.run_again()
@@ -142,16 +162,15 @@ class FaultTest(SessionTest):
     def test_killed_during_the_main_program_copy_then_a_start_that_recovers(self):
         s = self.station()
         self.make_big(s.srv + "scolinux", STUB_SCOLINUX.encode())
-        for name in OTHERS:  # the other executables are up to date: only the main program is copied
-            write_bytes(s.path(name), read_head(s.srv + name, 1000), SERVER_TIME)
-        write_bytes(s.path("scolinux"), b"#!/bin/sh\n# the old main program\n", OLD_TIME)
+        self.up_to_date_but(s, "scolinux", b"#!/bin/sh\n# the old main program\n")
         s.start_gated(rerun=True)
-        size = self.kill_during_copy(s, s.path("scolinux"), STUB_SCOLINUX.encode())
+        temporary = self.kill_during_copy(s)
         s.wait_for('Espere, Atualizando "scolinux"', timeout=3)  # the wrapper shell adds its "Killed" line below
         self.assertIsNone(s.scolinux_args())
-        self.assertEqual(os.path.getsize(s.path("scolinux")), size)
-        # Cut short, it must not be taken for a program that can be started.
-        self.assertFalse(os.access(s.path("scolinux"), os.X_OK), "a half-copied main program can be run")
+        # The old one was deleted for the copy, and no part of the copy took its name:
+        # only the temporary that the kill left, which the next copy here clears.
+        left = set(os.listdir(s.workdir))
+        self.assertEqual(left, {"N:", "sivre.ini", temporary} | set(OTHERS))
 
         self.second_start(s)
         self.assert_like_server(s, "scolinux")
@@ -166,36 +185,86 @@ class FaultTest(SessionTest):
                 s = self.station()
                 head = ("#!/bin/sh\n# %s, the new one\n" % name).encode()
                 self.make_big(s.srv + name, head)
-                for n in ["scolinux"] + OTHERS:
-                    write_bytes(s.path(n), read_head(s.srv + n, 1000), SERVER_TIME)
                 old = ("#!/bin/sh\n# %s, the one in use\n" % name).encode()
-                write_bytes(s.path(name), old, OLD_TIME)
+                self.up_to_date_but(s, name, old)
+                write_bytes(s.path(staging), b"left by an earlier start")
                 in_use = os.stat(s.path(name))
                 s.start_gated(rerun=True)
-                self.kill_during_copy(s, s.path(staging), head)
+                temporary = self.kill_during_copy(s)
                 s.wait_for('Espere, Atualizando "%s"' % name, timeout=3)  # the wrapper shell adds its "Killed" line below
                 self.assertIsNone(s.scolinux_args())
                 now = os.stat(s.path(name))
                 self.assertEqual((now.st_ino, now.st_size, int(now.st_mtime)),
                                  (in_use.st_ino, in_use.st_size, OLD_TIME))
                 self.assertEqual(read_head(s.path(name), 1000), old)
-                self.assertLess(os.path.getsize(s.path(staging)), BIG)
-                if exchanged:
-                    self.assertFalse(os.path.exists(s.path(name.replace(".exe", "_old.exe"))))
+                # The earlier staging copy was cleared for the copy, which never took the name.
+                self.assertEqual(set(os.listdir(s.workdir)),
+                                 {"N:", "sivre.ini", "scolinux", temporary} | set(OTHERS))
 
                 self.second_start(s)
                 self.assertIsNotNone(s.scolinux_args())
                 left = set(os.listdir(s.workdir))
                 if exchanged:
                     self.assert_like_server(s, name)
-                    self.assertNotIn(staging, left)
-                    self.assertNotIn(name.replace(".exe", "_old.exe"), left)
                 else:
                     self.assertEqual(read_head(s.path(name), 1000), old)
                     self.assertEqual(os.stat(s.path(name)).st_ino, in_use.st_ino)
                     self.assert_like_server(s, staging, name)
                 expected = {"N:", "sivre.ini", "scolinux"} | set(OTHERS)
                 self.assertEqual(left, expected if exchanged else expected | {staging})
+
+    def test_ctrl_c_or_a_hang_up_during_the_main_program_copy_leaves_no_part_of_it(self):
+        # Ctrl+C sends SIGINT to the foreground process group, a hang-up SIGHUP: the
+        # program runs as a shell's job, in a group of its own, and gets the signal
+        # while its copy is stopped half way, so that it is under way when it comes.
+        for sig in (signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=sig):
+                s = self.station()
+                self.make_big(s.srv + "scolinux", STUB_SCOLINUX.encode())
+                old = b"#!/bin/sh\n# the old main program\n"
+                self.up_to_date_but(s, "scolinux", old)
+                gated = os.path.join(s.state, "gated.sh")
+                write_exec(gated, GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN)), limit=""))
+                s.start_script("exec %s %s %s" % (shlex.quote(sys.executable), shlex.quote(JOB_SHELL),
+                                                  shlex.quote(gated)), rerun=True)
+                pid = int(s.wait_state("job.pid"))
+                self.stop_during_copy(s, pid)
+                s.wait_job("stopped")
+                os.killpg(pid, sig)
+                s.job_fg()
+                self.assertEqual(s.wait_exit(), 128 + sig)
+                self.assertTrue(s.stty_unchanged(), "terminal settings differ after the signal")
+                self.assertIsNone(s.scolinux_args())
+                # Under the main program's name neither a part of the copy nor anything
+                # else: the old one was deleted for the copy, as a bad copy leaves it.
+                self.assertEqual(set(os.listdir(s.workdir)), {"N:", "sivre.ini"} | set(OTHERS))
+
+                self.second_start(s)
+                self.assert_like_server(s, "scolinux")
+                self.assertIsNotNone(s.scolinux_args(), "the next start did not launch")
+
+    def test_two_starts_at_once_each_launch_a_whole_main_program(self):
+        # Two terminals start the program in one installation. Each copy of the large
+        # main program stays its own until it is whole: here the first start's copy is
+        # held half way while the second deletes nothing and copies its own, which is
+        # held half way in turn while the first ends its copy and launches.
+        whole = whole_scolinux(BIG)
+        a = self.station(lambda name: whole if name == "scolinux" else ("#!/bin/sh\n# %s\n" % name).encode())
+        self.make_big(a.srv + "scolinux", whole)
+        self.up_to_date_but(a, "scolinux", b"#!/bin/sh\n# the old main program\n")
+        b = self.session(workdir=a.workdir)
+        for s in (a, b):
+            s.start_gated()
+        a_pid, b_pid = a.program_pid(), b.program_pid()
+        self.stop_during_copy(a, a_pid)
+        self.stop_during_copy(b, b_pid)
+        for s, pid in ((a, a_pid), (b, b_pid)):
+            os.kill(pid, signal.SIGCONT)
+            self.assertEqual(s.wait_exit(timeout=60), 0)
+            self.assertTrue(s.stty_unchanged())
+            self.assertEqual(s.wait_state("scolinux.whole"), "whole", "a start ran a part of a copy")
+        self.assert_like_server(a, "scolinux")
+        self.assertEqual(sorted(os.listdir(a.workdir)), sorted(["N:", "sivre.ini", "scolinux"] + OTHERS))
 
     # --- 3. a directory where nothing can be written -------------------------------
     def test_read_only_directory_first_start_ends_after_the_form_without_a_launch(self):

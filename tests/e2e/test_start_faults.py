@@ -145,7 +145,7 @@ class StartFaultTest(SessionTest):
         self.assertIsNone(s.scolinux_args(), "the main program ran")
         self.assertTrue(s.stty_unchanged())
         # Told on the status row, then the restored screen stays where it was: no row scrolled.
-        self.assertIn('Nao Conseguiu Executar "./scolinux": Argument list too long', seen)
+        self.assertIn('Nao Conseguiu Executar "./scolinux": Argumento Longo Demais', seen)
         self.assertEqual(s.screen()[:24], [" " * 80] * 24)
 
 if __name__ == "__main__":

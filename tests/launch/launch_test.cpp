@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "launch/startup.hpp"
 #include "platform/base/runtime_settings.hpp"
 #include "platform/base/text.hpp"
+#include "platform/process/shell.hpp"
 #include "platform/terminal/field_reader.hpp"
 #include "support/file_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -96,13 +98,50 @@ TEST(Launch, AShellThatCannotStartIsToldOnTheStatusRowOfTheRestoredScreen) {
   const auto before = t.console.model().cells();
   EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
   EXPECT_EQ(t.backend.status_texts,
-            std::vector<std::string>{"Nao Conseguiu Executar \"./scolinux\": Argument list too long"});
+            std::vector<std::string>{"Nao Conseguiu Executar \"./scolinux\": Argumento Longo Demais"});
   EXPECT_EQ(t.console.model().cells(), before);
 
   t.backend.status_texts.clear();
   G().W_VALOR_LEVADO_1.clear();
   EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
   EXPECT_TRUE(t.backend.status_texts.empty());
+}
+
+// A shell that cannot be started, for the reason the system gives.
+class UnstartableShell : public platform::ShellRunner {
+ public:
+  explicit UnstartableShell(int error) : error_(error) {}
+  int run(const std::string&) override { return -error_; }
+
+ private:
+  int error_;
+};
+
+// The reason in the user's words; where the shell itself is missing or cannot be
+// run, the text names the shell, not the main program it was to start.
+TEST(Launch, WhyTheShellCouldNotStartIsToldInPortuguese) {
+  const std::string program = "Nao Conseguiu Executar \"./scolinux\": ";
+  const std::string shell = "Nao Conseguiu Executar o Shell \"/bin/sh\": ";
+  const struct {
+    int error;
+    std::string text;
+  } cases[] = {
+      {E2BIG, program + "Argumento Longo Demais"},
+      {ENOMEM, program + "Memoria Insuficiente"},
+      {EAGAIN, program + "Limite de Processos Atingido"},
+      {ENOENT, shell + "Arquivo Nao Encontrado"},
+      {ENOTDIR, shell + "Arquivo Nao Encontrado"},
+      {EACCES, shell + "Arquivo Nao Executavel"},
+      {ENOEXEC, shell + "Arquivo Nao Executavel"},
+      {EIO, program + "Erro do Sistema " + std::to_string(EIO)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    UnstartableShell unstartable(c.error);
+    TestConsole t(&unstartable);
+    EXPECT_THROW(sivre::launch_main_program(), sivre::ProgramEnd);
+    EXPECT_EQ(t.backend.status_texts, std::vector<std::string>{c.text});
+  }
 }
 
 TEST(Launch, ConsoleVariantOutsideLinuxRunsTheLocalPathThenTones) {

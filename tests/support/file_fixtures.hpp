@@ -80,7 +80,8 @@ inline void lay_out_mask_tree() {
 }
 
 // Fault injection by path: chosen deletes and renames fail, copies to chosen
-// targets find a full disk, and an action can run right after a presence test.
+// targets find a full disk, flushes and closes for chosen targets fail, and an
+// action can run right after a presence test or before a flush.
 class Faults : public platform::fs::FaultSeam {
  public:
   Faults() { platform::fs::install_fault_seam(this); }
@@ -97,12 +98,20 @@ class Faults : public platform::fs::FaultSeam {
     const auto it = room.find(to);
     return it == room.end() ? -1 : it->second;
   }
+  bool fail_fsync(const std::string& target) override {
+    if (on_fsync) on_fsync(target);
+    return unflushable.count(target) > 0;
+  }
+  bool fail_close(const std::string& target) override { return unclosable.count(target) > 0; }
 
   std::set<std::string> undeletable;
   std::set<std::pair<std::string, std::string>> unrenamable;
   std::set<std::string> unrenamable_from;
   std::map<std::string, std::int64_t> room;
+  std::set<std::string> unflushable, unclosable;  // by the target's name
   std::function<void(const std::string&, bool)> on_exists;
+  // Runs when the bytes for this target are about to be flushed: a copy or a write under way.
+  std::function<void(const std::string&)> on_fsync;
 };
 
 }  // namespace testing_support

@@ -16,16 +16,16 @@ TEST(FileData, FillsTheRecordFromTheFile) {
   write_file("sub/prog", std::string(777, 'p'), 1700000000);
   FileRecord r;
   DADOS_DO_ARQUIVO("sub/prog", r);
-  EXPECT_EQ(r.size, 777);
-  EXPECT_EQ(r.date, platform::local_date(1700000000));
-  EXPECT_EQ(r.time, platform::local_time_text(1700000000));
+  EXPECT_EQ(r.W_TAM, 777);
+  EXPECT_EQ(r.WDATA, platform::local_date(1700000000));
+  EXPECT_EQ(r.WHORA, platform::local_time_text(1700000000));
 
   // A link to a file gives the file's values.
   ::symlink("sub/prog", "link");
   FileRecord l;
   DADOS_DO_ARQUIVO("link", l);
-  EXPECT_EQ(l.size, 777);
-  EXPECT_EQ(l.time, r.time);
+  EXPECT_EQ(l.W_TAM, 777);
+  EXPECT_EQ(l.WHORA, r.WHORA);
 }
 
 TEST(FileData, NothingListedLeavesTheRecordAsItWas) {
@@ -35,12 +35,12 @@ TEST(FileData, NothingListedLeavesTheRecordAsItWas) {
     SCOPED_TRACE(path);
     FileRecord empty;
     DADOS_DO_ARQUIVO(path, empty);
-    EXPECT_FALSE(empty.size || empty.date || empty.time);
+    EXPECT_FALSE(empty.W_TAM || empty.WDATA || empty.WHORA);
     FileRecord kept{5, platform::Date{2001, 2, 3}, "04:05:06"};
     DADOS_DO_ARQUIVO(path, kept);
-    EXPECT_EQ(kept.size, 5);
-    EXPECT_EQ(kept.date, (platform::Date{2001, 2, 3}));
-    EXPECT_EQ(kept.time, "04:05:06");
+    EXPECT_EQ(kept.W_TAM, 5);
+    EXPECT_EQ(kept.WDATA, (platform::Date{2001, 2, 3}));
+    EXPECT_EQ(kept.WHORA, "04:05:06");
   }
 }
 
@@ -53,8 +53,8 @@ TEST(FileData, AMaskGivesTheLastEntryInListOrder) {
   ASSERT_EQ(listed.size(), 3u);
   FileRecord r;
   DADOS_DO_ARQUIVO("*.x", r);
-  EXPECT_EQ(r.size, listed.back().size);
-  EXPECT_EQ(r.time, listed.back().time);
+  EXPECT_EQ(r.W_TAM, listed.back().size);
+  EXPECT_EQ(r.WHORA, listed.back().time);
 }
 
 TEST(FileData, DifferenceTestLooksAtDateTimeAndSize) {

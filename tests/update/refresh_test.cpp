@@ -144,13 +144,13 @@ TEST_F(RefreshTest, AModuleIsExchangedThroughItsStagingAndOldCopies) {
          f.room["l/sivrefis_novo.exe"] = 100;
        },
        true, {kWaitFis, kCopyErrorFis, kWaitFis}, {{"sivrefis.exe", "<old>"}}},
-      {"a short copy that cannot be deleted stays under the staging name only",
+      {"a short copy never takes the staging name, though that name cannot be deleted",
        [&](StationTest& t, Faults& f) {
          stale(t, "sivrefis.exe", kOld);
          f.room["l/sivrefis_novo.exe"] = 100;
          f.undeletable.insert("l/sivrefis_novo.exe");  // no leftover, so only the clean-up meets it
        },
-       true, {kWaitFis, kCopyErrorFis, kWaitFis}, {{"sivrefis.exe", "<old>"}, {"sivrefis_novo.exe", server_bytes("sivrefis.exe").substr(0, 100)}}},
+       true, {kWaitFis, kCopyErrorFis, kWaitFis}, {{"sivrefis.exe", "<old>"}}},
       {"the server file vanishes before it is listed",
        [&](StationTest& t, Faults& f) {
          stale(t, "sivrefis.exe", kOld);

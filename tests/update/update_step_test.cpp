@@ -123,11 +123,17 @@ TEST_F(ServerTest, WithoutItsMainProgramTheServerEndsBeforeAskingAnything) {
 TEST_F(ServerTest, WithoutAWaitingUpdaterNothingIsAsked) {
   stdfs::remove("atualiza.exe");
   con.keys.type('S');
-  EXPECT_FALSE(run());
-  EXPECT_TRUE(shown().empty());
-  EXPECT_EQ(con.keys.remaining(), 1u);
-  EXPECT_FALSE(present("__inicio_atualizacao.ini"));
-  EXPECT_TRUE(con.shell.commands.empty());
+  // Missing, or a directory under its name, which is no updater.
+  for (const bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory" : "missing");
+    if (directory) stdfs::create_directories("atualiza.exe/inside");
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(con.keys.remaining(), 1u);
+    EXPECT_FALSE(present("__inicio_atualizacao.ini"));
+    EXPECT_TRUE(con.shell.commands.empty());
+  }
+  EXPECT_TRUE(present("atualiza.exe/inside"));
 }
 
 TEST_F(ServerTest, AnsweringNoRunsAndWritesNothing) {

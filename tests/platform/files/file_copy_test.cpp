@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <map>
+
 #include "platform/files/files.hpp"
 #include "support/file_fixtures.hpp"
 #include "support/temp_dir.hpp"
@@ -55,16 +57,40 @@ TEST(FileCopy, GivesZeroWhenTheSourceOrTheTargetCannotBeOpened) {
   EXPECT_TRUE(present("dst"));
 }
 
-TEST(FileCopy, NeverTruncatesItsOwnSource) {
+// What stands in the directory, by name: "-> target" for a link, else the bytes.
+std::map<std::string, std::string> entries(const std::string& dir = ".") {
+  std::map<std::string, std::string> out;
+  for (const auto& e : stdfs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    out[name] = e.is_symlink() ? "-> " + stdfs::read_symlink(e.path()).string() : read_file(e.path().string());
+  }
+  return out;
+}
+
+// A link under the target's name is replaced by the copy, never written through: not
+// when it dangles (the copy would make its target, out of the directory), not when it
+// leads to a file (even the source itself).
+TEST(FileCopy, ALinkUnderTheTargetsNameIsReplacedNotFollowed) {
   TempDir tmp;
-  write_file("src", "keep me");
-  ::symlink("src", "alias");
-  EXPECT_EQ(fs::copy("src", "alias"), 0);
-  EXPECT_EQ(read_file("src"), "keep me");
+  stdfs::create_directories("inst");
+  stdfs::create_directories("outside");
+  write_file("inst/src", "new bytes");
+  write_file("outside/file", "keep me");
+  ::symlink("../outside/made", "inst/dangling");
+  ::symlink("../outside/file", "inst/to_a_file");
+  ::symlink("src", "inst/to_the_source");
+  for (const char* name : {"inst/dangling", "inst/to_a_file", "inst/to_the_source", "inst/src"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fs::copy("inst/src", name, fs::Sync::yes), 9);
+  }
+  EXPECT_EQ(entries("inst"), (std::map<std::string, std::string>{
+                                 {"src", "new bytes"}, {"dangling", "new bytes"}, {"to_a_file", "new bytes"},
+                                 {"to_the_source", "new bytes"}}));
+  EXPECT_EQ(entries("outside"), (std::map<std::string, std::string>{{"file", "keep me"}}));
 }
 
 // A target that can take only so many bytes: the copy stops at the first block
-// written short and gives exactly what reached the file.
+// written short and gives exactly what reached the disk, and the name keeps what it held.
 TEST(FileCopy, AFullDiskStopsTheCopyAtTheShortBlock) {
   TempDir tmp;
   const std::size_t size = 300000;
@@ -72,10 +98,32 @@ TEST(FileCopy, AFullDiskStopsTheCopyAtTheShortBlock) {
   Faults faults;
   for (std::int64_t room : {0L, 100L, 512L, 1000L, 131072L, 131077L, 299999L, 300000L, 400000L}) {
     SCOPED_TRACE(room);
+    write_file("dst", "the earlier one");
     faults.room["dst"] = room;
     const std::int64_t expected = std::min<std::int64_t>(room, size);
     EXPECT_EQ(fs::copy("src", "dst"), expected);
-    EXPECT_EQ(read_file("dst"), pattern(size).substr(0, expected));
+    EXPECT_EQ(entries(), (std::map<std::string, std::string>{
+                             {"src", pattern(size)}, {"dst", expected == 300000 ? pattern(size) : "the earlier one"}}));
+  }
+}
+
+// A flush or a close that fails (a network disk tells of a lost write late): no
+// bytes counted, the name as it was, no temporary left.
+TEST(FileCopy, AFailedFlushOrCloseCountsNothingAndChangesNothing) {
+  TempDir tmp;
+  write_file("src", pattern(600));
+  for (const char* fault : {"fsync", "close"}) {
+    SCOPED_TRACE(fault);
+    for (const bool earlier : {false, true}) {
+      stdfs::remove("dst");
+      if (earlier) write_file("dst", "the earlier one");
+      Faults faults;
+      (std::string(fault) == "fsync" ? faults.unflushable : faults.unclosable).insert("dst");
+      EXPECT_EQ(fs::copy("src", "dst", fs::Sync::yes), 0);
+      std::map<std::string, std::string> want{{"src", pattern(600)}};
+      if (earlier) want["dst"] = "the earlier one";
+      EXPECT_EQ(entries(), want);
+    }
   }
 }
 
@@ -87,8 +135,8 @@ TEST(FileCopy, OnARealFullFileSystemTheCountIsWhatWasWritten) {
   const std::int64_t n = fs::copy("src", "disk/dst");
   EXPECT_GT(n, 0);
   EXPECT_LT(n, 200000);
-  EXPECT_EQ(static_cast<std::int64_t>(stdfs::file_size("disk/dst")), n);
-  EXPECT_EQ(fs::copy("src", "disk/dst", fs::Sync::yes), n);  // same disk, same room once emptied
+  EXPECT_TRUE(stdfs::is_empty("disk")) << "a partial copy or its temporary stayed";
+  EXPECT_EQ(fs::copy("src", "disk/dst", fs::Sync::yes), n);  // the same room again: nothing stayed
 }
 
 // The process's file-size limit lowered for as long as the guard lives.
@@ -119,9 +167,7 @@ TEST(FileSizeLimit, AWriteRefusedForTheLimitIsAShortWrite) {
       EXPECT_EQ(fs::copy("src", "dst"), static_cast<std::int64_t>(bytes));
       EXPECT_FALSE(fs::write_whole("whole", pattern(200000)));
     }
-    EXPECT_EQ(read_file("dst"), pattern(300000).substr(0, bytes));
-    EXPECT_FALSE(present("whole"));
-    EXPECT_EQ(std::distance(stdfs::directory_iterator("."), stdfs::directory_iterator()), 2) << "a temporary file stayed";
+    EXPECT_EQ(entries(), (std::map<std::string, std::string>{{"src", pattern(300000)}})) << "a partial file stayed";
   }
 }
 
