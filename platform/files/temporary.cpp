@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/fatal_cleanup.hpp"
 #include "platform/files/files.hpp"
 #include "platform/files/in_progress.hpp"
 
@@ -76,6 +77,8 @@ int make(const std::string& target, const std::string& dir, std::string& path) {
   std::string name = (target.find('/') == std::string::npos ? std::string() : dir) + kTemporaryPrefix +
                      std::to_string(::getpid()) + ".XXXXXX";
   if (name.size() >= sizeof g_in_progress) return -1;  // no system call would take it either
+  // Whatever handles a fatal signal (the terminal's rescue) removes it first.
+  on_fatal_signal(remove_copy_in_progress);
   // No signal between the making and the holding, or the file would stay behind.
   sigset_t all, old;
   sigfillset(&all);
