@@ -1,4 +1,4 @@
-// The field reader on a small form, fed any keys, on a screen of any size.
+// The field reader on a small form, fed any keys, on a terminal of any size.
 //
 // Input, byte by byte (missing bytes count as 0):
 //   0      switches: 1 field colours, 2 Esc ends, 4 insert notice, 8 bell,

@@ -204,6 +204,7 @@ bool CursesBackend::start() {
   linux_console_ = usable && std::strncmp(term, "linux", 5) == 0;
   set_term(extra_->screen);
   started_ = true;
+  // Where the terminal reports no size the library has taken the description's.
   if (LINES != size_.rows || COLS != size_.cols) resize_term(size_.rows, size_.cols);
 
   // Modes first, while nothing waits to be written: each change of them waits
