@@ -1,9 +1,9 @@
-// The field reader on a small form, fed any keys, on a screen of any size.
+// The field reader on a small form, fed any keys, on a terminal of any size.
 //
 // Input, byte by byte (missing bytes count as 0):
 //   0      switches: 1 field colours, 2 Esc ends, 4 insert notice, 8 bell,
 //          16 full field leaves, 32 delimiters, 64 keys typed ahead, 128 cursor shown before
-//   1, 2   screen rows (1-30) and columns (1-100)
+//   1, 2   terminal rows (1-30) and columns (1-100); the screen keeps at least 25x80
 //   3      colour string the fields take their colours from (a table below)
 //   4-8    rows of the five fields, 9-13 their columns (may lie off the screen)
 //   14-17  widths of fields 0, 2, 3, 4 (field 1 is the one-character "!" field)

@@ -1,5 +1,6 @@
 #pragma once
 #include <string_view>
+#include <utility>
 
 #include "platform/terminal/screen_model.hpp"
 
@@ -14,6 +15,9 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual ScreenSize size() = 0;
+  // True once after the terminal changed its size (or may have lost what it showed);
+  // size() then gives the size it has now.
+  virtual bool resized() = 0;
   // Sends what changed in the model since the last present.
   virtual void present(const ScreenModel& model) = 0;
   // Sends the whole model again, as after a shell run or a resize.
@@ -34,6 +38,12 @@ class NullBackend : public Backend {
  public:
   explicit NullBackend(ScreenSize s = {25, 80}) : size_(s) {}
   ScreenSize size() override { return size_; }
+  bool resized() override { return std::exchange(resize_pending, false); }
+  // The terminal takes another size, as a window resized under the program.
+  void resize(ScreenSize s) {
+    size_ = s;
+    resize_pending = true;
+  }
   void present(const ScreenModel&) override { ++presents; }
   void repaint(const ScreenModel&) override { ++repaints; }
   void bell() override { ++bells; }
@@ -48,6 +58,7 @@ class NullBackend : public Backend {
   void shutdown() override { ++shutdowns; }
 
   ScreenSize size_;
+  bool resize_pending = false;
   bool console_tone = false;
   int presents = 0, repaints = 0, bells = 0, tones = 0, suspends = 0, resumes = 0, shutdowns = 0;
   int last_hertz = 0, last_ms = 0;

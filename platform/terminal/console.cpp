@@ -17,7 +17,7 @@ void install_console(Console* console) { g_console = console; }
 
 Console::Console(Backend& backend, KeySource& keys, Clock& clock, ShellRunner& shell)
     : backend_(backend), keys_(keys), clock_(clock), shell_(shell),
-      model_(backend.size().rows, backend.size().cols) {}
+      model_(std::max(backend.size().rows, kLayoutRows), std::max(backend.size().cols, kLayoutCols)) {}
 
 void Console::clear() {
   model_.clear();
@@ -76,8 +76,20 @@ void Console::end_buffer() {
 }
 
 void Console::flush() {
-  if (buffer_depth_ > 0 || !dirty_) return;
+  if (buffer_depth_ > 0) return;
+  if (backend_.resized()) {
+    repaint();
+    return;
+  }
+  if (!dirty_) return;
   backend_.present(model_);
+  dirty_ = false;
+}
+
+void Console::repaint() {
+  const ScreenSize size = backend_.size();
+  model_.grow(size.rows, size.cols);
+  backend_.repaint(model_);
   dirty_ = false;
 }
 
@@ -95,8 +107,7 @@ int Console::inkey(double seconds) {
     const int code = keys_.read_key(static_cast<int>(left));
     if (code == key::Resize) {
       // The terminal lost or garbled what it showed: the model is the whole truth.
-      backend_.repaint(model_);
-      dirty_ = false;
+      repaint();
       continue;
     }
     if (code == key::NoKeyboard) {
@@ -149,8 +160,8 @@ int Console::run_shell(const std::string& command) {
   backend_.suspend();
   const int status = shell_.run(command);
   backend_.resume();
-  backend_.repaint(model_);
-  dirty_ = false;
+  backend_.resized();  // a size the terminal took meanwhile
+  repaint();
   return status;
 }
 

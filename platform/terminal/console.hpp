@@ -12,10 +12,16 @@
 
 namespace platform {
 
+// Every screen of the system is laid out for 25 rows of 80 columns: the image keeps
+// them whole on a smaller terminal, which shows what fits.
+inline constexpr int kLayoutRows = 25, kLayoutCols = 80;
+
 // The text screen and keyboard as the program uses them: the model, the
 // terminal that shows it, the keyboard, the clock and the shell.
 // Output is held in the model and sent before the program waits (keys,
 // tones, shell, end) or when asked to, so a screen goes out in one piece.
+// The model is as large as the terminal has ever been, and at least the layout:
+// what falls outside the terminal is kept and shows once the terminal is large enough.
 class Console {
  public:
   Console(Backend& backend, KeySource& keys, Clock& clock, ShellRunner& shell);
@@ -79,6 +85,8 @@ class Console {
 
  private:
   void changed() { dirty_ = true; }
+  // The whole model again, at the terminal's size now.
+  void repaint();
 
   Backend& backend_;
   KeySource& keys_;

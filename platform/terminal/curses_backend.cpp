@@ -86,6 +86,8 @@ bool env_says_utf8() {
   return l.find("UTF-8") != std::string::npos || l.find("UTF8") != std::string::npos;
 }
 
+// The size as the terminal reports it; one that reports none (a serial line, a
+// pseudo-terminal of 0 by 0) has the size that COLUMNS and LINES give, else 80x24.
 ScreenSize measure_size(int out_fd, int in_fd) {
   winsize ws{};
   for (int fd : {out_fd, in_fd, STDERR_FILENO})
@@ -96,6 +98,11 @@ ScreenSize measure_size(int out_fd, int in_fd) {
   if (cols > 0 && rows > 0) return {rows, cols};
   return {24, 80};
 }
+
+// A change of size only marks itself: the next wait or drawing takes it in.
+volatile sig_atomic_t g_size_changed = 0;
+extern "C" void note_size_change(int) { g_size_changed = 1; }
+struct sigaction g_previous_winch {};
 
 // Line-drawing fallback where the terminal has no UTF-8.
 chtype acs_for(std::uint8_t code) {
@@ -142,6 +149,14 @@ CursesBackend::~CursesBackend() {
 bool CursesBackend::start() {
   rescue::save_modes({out_fd_, in_fd_, STDERR_FILENO});
   rescue::set_output(out_fd_);
+  // Ours before the library's start, which then leaves resizes to us: it would take
+  // the description's size for a terminal that reports none. What it interrupts (a
+  // copy's reads and writes, the wait for a command) goes on.
+  struct sigaction winch {};
+  winch.sa_handler = note_size_change;
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &g_previous_winch);
+  g_size_changed = 0;
   size_ = measure_size(out_fd_, in_fd_);
 
   std::setlocale(LC_CTYPE, "");
@@ -160,8 +175,9 @@ bool CursesBackend::start() {
     extra_->in = ::fdopen(::dup(in_fd_), "r");
     if (!extra_->out || !extra_->in) return false;
   }
-  // The size the terminal reports, over LINES and COLUMNS that a profile may have exported.
-  use_env(TRUE);
+  // The size the terminal reports, over LINES and COLUMNS that a profile may have
+  // exported, and those left as they are for the commands the program runs.
+  use_env(FALSE);
   use_tioctl(TRUE);
   // A missing, unknown or unusable TERM falls back to a description every terminal here follows.
   const char* term = std::getenv("TERM");
@@ -181,12 +197,15 @@ bool CursesBackend::start() {
   if (!extra_->screen) extra_->screen = newterm(description_.c_str(), extra_->out, extra_->in);
   if (!extra_->screen) {
     rescue::uninstall();
+    sigaction(SIGWINCH, &g_previous_winch, nullptr);
     return false;
   }
   // The console's tone only where TERM itself says the Linux console.
   linux_console_ = usable && std::strncmp(term, "linux", 5) == 0;
   set_term(extra_->screen);
   started_ = true;
+  // Where the terminal reports no size the library has taken the description's.
+  if (LINES != size_.rows || COLS != size_.cols) resize_term(size_.rows, size_.cols);
 
   // Modes first, while nothing waits to be written: each change of them waits
   // until the terminal has taken all output so far.
@@ -242,9 +261,25 @@ bool CursesBackend::start() {
   bind_keys();
   prepare_rescue();
 
+  forget_shown();
+  return true;
+}
+
+// Nothing on the terminal is taken as known: the next drawing sends every cell.
+void CursesBackend::forget_shown() {
   shown_.assign(static_cast<std::size_t>(size_.rows) * static_cast<std::size_t>(size_.cols), Cell{0, 0xFFFF});
   shown_rows_ = size_.rows;
   shown_cols_ = size_.cols;
+}
+
+bool CursesBackend::resized() {
+  if (!started_ || suspended_ || !g_size_changed) return false;
+  g_size_changed = 0;
+  size_ = measure_size(out_fd_, in_fd_);
+  if (LINES != size_.rows || COLS != size_.cols) resize_term(size_.rows, size_.cols);
+  // Also at the same size: shrunk and grown again, the terminal may have dropped what it showed.
+  forget_shown();
+  screen_kept_ = false;
   return true;
 }
 
@@ -349,7 +384,7 @@ void CursesBackend::repaint(const ScreenModel& model) {
   if (!started_) return;
   // After a shell run the library's own copy of the screen is whole: it sends it all
   // again, and only what changed meanwhile needs drawing. After a resize it is not.
-  if (!screen_kept_) std::fill(shown_.begin(), shown_.end(), Cell{0, 0xFFFF});
+  if (!screen_kept_) forget_shown();
   screen_kept_ = false;
   cursor_state_ = -1;
   clearok(curscr, TRUE);
@@ -411,6 +446,7 @@ void CursesBackend::shutdown() {
   delscreen(extra_->screen);
   extra_->screen = nullptr;
   rescue::uninstall();
+  sigaction(SIGWINCH, &g_previous_winch, nullptr);
 }
 
 }  // namespace platform

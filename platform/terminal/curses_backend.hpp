@@ -28,6 +28,7 @@ class CursesBackend final : public Backend, public KeySource {
   const std::string& description() const { return description_; }
 
   ScreenSize size() override { return size_; }
+  bool resized() override;
   void present(const ScreenModel& model) override;
   void repaint(const ScreenModel& model) override;
   void bell() override;
@@ -44,6 +45,7 @@ class CursesBackend final : public Backend, public KeySource {
 
  private:
   void draw_run(int row, int col, const Cell* cells, int n);
+  void forget_shown();
   void bind_keys();
   void prepare_rescue();
   void send_known_modes();

@@ -71,6 +71,7 @@ int CursesBackend::read_key(int timeout_ms) {
         return key::MouseClick;
       }
     }
+    if (resized()) return key::Resize;
     const bool in_sequence = decoder_.wait_ms() >= 0;
     // Once what was there has been read, the time ends the wait, whatever keeps
     // coming that names no key (a stream of zero bytes).

@@ -17,6 +17,19 @@ ScreenModel::ScreenModel(int rows, int cols)
     : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)),
       cells_(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(cols_)) {}
 
+void ScreenModel::grow(int rows, int cols) {
+  rows = std::max(rows, rows_);
+  cols = std::max(cols, cols_);
+  if (rows == rows_ && cols == cols_) return;
+  std::vector<Cell> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols));
+  for (int r = 0; r < rows_; ++r)
+    std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(index(r, 0)), cols_,
+                cells.begin() + static_cast<std::ptrdiff_t>(r) * cols);
+  cells_ = std::move(cells);
+  rows_ = rows;
+  cols_ = cols;
+}
+
 bool ScreenModel::limit(int& top, int& left, int& bottom, int& right, bool swap) const {
   if (swap) {
     if (top > bottom) std::swap(top, bottom);

@@ -28,6 +28,8 @@ inline constexpr int kFrameDouble = 2;
 class ScreenModel {
  public:
   ScreenModel(int rows, int cols);
+  // Larger by what the terminal grew: every cell keeps its place, the new ones are blank.
+  void grow(int rows, int cols);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }

@@ -3,93 +3,36 @@
 // binds, and the decoder. Each description's own sequences come from terminfo.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
-#include <unistd.h>
-
-#include <clocale>
-#include <cstdlib>
-#include <optional>
+#include <chrono>
 #include <string>
+#include <thread>
 
-#include "platform/base/clock.hpp"
 #include "platform/terminal/curses_backend.hpp"
+#include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/keys.hpp"
+#include "support/pty_terminal.hpp"
 #include "support/terminfo_strings.hpp"
 
 namespace key = platform::key;
 
 namespace {
 
-class ScopedEnv {
+// A backend on a pseudo-terminal, for the road of one key at a time.
+class KeyTerminal : public testing_support::PtyTerminal {
  public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-// A backend on a fresh pseudo-terminal, described as `term`; the test types into the master side.
-class PtyTerminal {
- public:
-  explicit PtyTerminal(const char* term)
-      : term_("TERM", term), lang_("LANG", "C.UTF-8"), lc_all_("LC_ALL", nullptr), lc_ctype_("LC_CTYPE", nullptr),
-        locale_(std::setlocale(LC_CTYPE, nullptr)) {
-    winsize ws{};
-    ws.ws_row = 25;
-    ws.ws_col = 80;
-    if (::openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    backend_.emplace(clock_, slave_, slave_);
-    started_ = backend_->start();
-    drain();
-  }
-  ~PtyTerminal() {
-    if (backend_) backend_->shutdown();
-    backend_.reset();
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
-    std::setlocale(LC_CTYPE, locale_.c_str());
-  }
-  bool started() const { return started_; }
-  std::string description() const { return backend_ ? backend_->description() : std::string(); }
+  using PtyTerminal::PtyTerminal;
 
   // The code of the key these bytes make. An Enter typed right after must come
   // next: nothing of the bytes may be left over, nor swallow what follows.
   int key_for(const std::string& bytes, bool& clean) {
-    drain();
-    const std::string typed = bytes + "\r";
-    (void)!::write(master_, typed.data(), typed.size());
+    output();
+    type(bytes + "\r");
     // Generous limits: only a failing case waits them out, and a loaded machine may be slow.
-    const int code = backend_->read_key(10000);
-    clean = backend_->read_key(10000) == key::Enter;
-    drain();
+    const int code = backend().read_key(10000);
+    clean = backend().read_key(10000) == key::Enter;
+    output();
     return code;
   }
-
- private:
-  // What the library writes must not fill the pseudo-terminal's buffer.
-  void drain() {
-    char buf[4096];
-    while (master_ >= 0 && ::read(master_, buf, sizeof buf) > 0) {
-    }
-  }
-
-  ScopedEnv term_, lang_, lc_all_, lc_ctype_;
-  std::string locale_;
-  platform::SystemClock clock_;
-  int master_ = -1, slave_ = -1;
-  std::optional<platform::CursesBackend> backend_;
-  bool started_ = false;
 };
 
 // The descriptions users bring, and vt100 and the fallback, which lack sequences
@@ -118,7 +61,7 @@ const CapKey kCapKeys[] = {
 
 TEST(TerminalKeys, EachDescriptionsOwnSequencesDecodeToTheSystemsCodes) {
   for (const char* term : kDescriptions) {
-    PtyTerminal t(term);
+    KeyTerminal t(term);
     ASSERT_TRUE(t.started()) << term;
     for (const CapKey& k : kCapKeys) {
       const std::string seq = testing_support::terminfo_string(k.cap);
@@ -172,7 +115,7 @@ const BytesKey kSentByEveryTerminal[] = {
 
 TEST(TerminalKeys, WhatEveryTerminalSendsDecodesUnderEachDescription) {
   for (const char* term : kDescriptions) {
-    PtyTerminal t(term);
+    KeyTerminal t(term);
     ASSERT_TRUE(t.started()) << term;
     for (const BytesKey& k : kSentByEveryTerminal) {
       bool clean = false;
@@ -191,9 +134,45 @@ TEST(TerminalKeys, AnUnknownEmptyOrUnusableTermTakesTheFallback) {
       {"dumb", "linux"}, {"", "linux"}, {nullptr, "linux"},
   };
   for (const auto& c : cases) {
-    PtyTerminal t(c.term);
+    KeyTerminal t(c.term);
     ASSERT_TRUE(t.started()) << (c.term ? c.term : "(none)");
     EXPECT_EQ(t.description(), c.used) << (c.term ? c.term : "(none)");
+  }
+}
+
+// Over ssh a sequence may come in two pieces. One the library does not know (here
+// one that names nothing) reaches the decoder, which waits for the rest: none of it is
+// typed. The second piece goes as soon as the library has taken the first, through a
+// pipe, which has it there to read at once.
+TEST(TerminalKeys, ASequenceInTwoPiecesWithinTheEscapeDelayIsOneKey) {
+  using Clock = std::chrono::steady_clock;
+  for (const char* term : {"xterm-256color", "screen", "linux"}) {
+    KeyTerminal t(term, 25, 80, KeyTerminal::Keyboard::Pipe);
+    ASSERT_TRUE(t.started()) << term;
+    // A try counts only when the second piece surely came within the delay; one
+    // that a loaded machine held back longer is tried again.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      Clock::time_point last_unread = Clock::now();
+      Clock::time_point second_sent;
+      t.type("\033[9");
+      std::thread rest([&] {
+        // The time taken before each look: the first piece was read after the last look that found it.
+        for (Clock::time_point look = Clock::now(); t.unread() > 0; look = Clock::now()) last_unread = look;
+        t.type("9~\r");
+        second_sent = Clock::now();
+      });
+      const int code = t.backend().read_key(10000);
+      const int next = t.backend().read_key(10000);
+      rest.join();
+      const bool in_time = second_sent - last_unread < std::chrono::milliseconds(platform::kEscDelayMs / 2);
+      if (!in_time) {
+        for (int k = next; k != key::Enter && k != key::None;) k = t.backend().read_key(1000);
+        continue;
+      }
+      EXPECT_EQ(code, key::Other) << term;
+      EXPECT_EQ(next, key::Enter) << term << ": the rest of the sequence was typed";
+      break;
+    }
   }
 }
 
