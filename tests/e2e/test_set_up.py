@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from harness import FORM_FIELDS, HELP, NOT_FOUND, QUESTION, SessionTest
+from harness import FORM_FIELDS, HELP, NOT_FOUND, QUESTION, SessionTest, write_exec
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 CLONE_LENGTH = 70
@@ -167,6 +167,52 @@ class ToolsTestTest(unittest.TestCase):
                 self.assertNotEqual(r.returncode, 0)
                 self.assertEqual(r.stdout.splitlines(),
                                  ["tools/test: missing %s; .ci/run installs what is missing" % ", ".join(gone)])
+
+    def test_every_stage_runs_and_the_last_line_counts_them_all(self):
+        """With cmake, ctest and tools/fuzz as stubs: the DBF build fails and a sanitizer
+        test fails, yet every stage runs, each failure is counted and the status is not 0."""
+        work = tempfile.mkdtemp(prefix="sivre-tools-")
+        self.addCleanup(shutil.rmtree, work, True)
+        src = os.path.join(work, "src")
+        shutil.copytree(os.path.join(SOURCE, "tools"), os.path.join(src, "tools"))
+        stubs = os.path.join(work, "bin")
+        os.makedirs(stubs)
+        write_exec(os.path.join(stubs, "cmake"), """#!/bin/sh
+[ "$1 $2" != "--build build-dbf" ]
+""")
+        write_exec(os.path.join(stubs, "ctest"), """#!/bin/sh
+case "$2" in
+  build) echo "100% tests passed, 0 tests failed out of 3" ;;
+  build-asan) echo "67% tests passed, 1 tests failed out of 3"; exit 8 ;;
+  *) echo "No tests were found!!!"; exit 8 ;;
+esac
+""")
+        write_exec(os.path.join(src, "tools", "fuzz"), """#!/bin/sh
+[ "$1" = --available ] || echo "fuzz: 4 passed, 0 failed"
+""")
+        log = os.path.join(src, "build", "Testing", "Temporary")
+        os.makedirs(log)
+        with open(os.path.join(log, "LastTest.log"), "w") as f:
+            f.write("[  SKIPPED ] Suite.Case (0 ms)\n")
+        env = {k: v for k, v in os.environ.items() if k not in ("CXX", "SIVRE_NO_SKIP")}
+        env["PATH"] = stubs + ":" + env.get("PATH", "/usr/bin:/bin")
+        # A skipped test counts as failed only with SIVRE_NO_SKIP=1.
+        cases = [
+            ("", ["3 passed, 0 failed", "0 passed, 1 failed", "2 passed, 1 failed", "4 passed, 0 failed"],
+             "9 passed, 2 failed"),
+            ("1", ["3 passed, 1 failed", "0 passed, 1 failed", "2 passed, 1 failed", "4 passed, 0 failed"],
+             "9 passed, 3 failed"),
+        ]
+        for no_skip, stages, last in cases:
+            with self.subTest(no_skip=no_skip):
+                r = subprocess.run([os.path.join(src, "tools", "test")], env=dict(env, SIVRE_NO_SKIP=no_skip),
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+                lines = r.stdout.splitlines()
+                self.assertNotEqual(r.returncode, 0, r.stdout)
+                self.assertEqual(lines[-1], last, r.stdout)
+                self.assertEqual([m.group(1) for m in map(re.compile(r"\[\d/4\] done in \S+: (.*)").match, lines) if m],
+                                 stages, r.stdout)
+                self.assertEqual([l for l in lines if len(l) > 80], [])
 
 
 if __name__ == "__main__":
