@@ -19,6 +19,13 @@ set(cases
   "allowed|bench/a.c|#include <curses.h>"
   "allowed|build-x/a.cpp|#include \"../x.hpp\""
 )
+# Beside each case lie what the check must never read, each with a refused include:
+# a configured build tree below a top folder, one being configured (only CMakeFiles/
+# so far), an in-source build's CMakeFiles/, a plain folder with a link back to the
+# root (as a build's layer trees have), and a link to a folder outside.
+set(refused_line "#include <curses.h>")
+set(decoys out/debug/CMakeCache.txt out/debug/a.cpp out/new/CMakeFiles/x.txt out/new/a.cpp
+           CMakeFiles/a.cpp)
 set(failures 0)
 foreach(c IN LISTS cases)
   string(REGEX MATCH "^([a-z]+)\\|([^|]+)\\|(.*)$" _ "${c}")
@@ -26,16 +33,24 @@ foreach(c IN LISTS cases)
   set(file ${CMAKE_MATCH_2})
   set(line "${CMAKE_MATCH_3}")
   set(tree ${WORK_DIR}/tree)
-  file(REMOVE_RECURSE ${tree})
+  file(REMOVE_RECURSE ${WORK_DIR})
   # The include stands on line 3, after lines that CMake lists would split.
   file(WRITE ${tree}/${file} "int a[2]; int b;\n\n${line}\n")
   file(WRITE ${tree}/build-x/CMakeCache.txt "")
+  foreach(d IN LISTS decoys)
+    file(WRITE ${tree}/${d} "${refused_line}\n")
+  endforeach()
+  file(WRITE ${WORK_DIR}/outside/a.cpp "${refused_line}\n")
+  file(MAKE_DIRECTORY ${tree}/out/plain)
+  file(CREATE_LINK ${tree} ${tree}/out/plain/root SYMBOLIC)
+  file(CREATE_LINK ${WORK_DIR}/outside ${tree}/outside SYMBOLIC)
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${tree} -P ${SOURCE_DIR}/cmake/layer_fence.cmake
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(expect STREQUAL "refused")
     string(FIND "${out}" "${file}:3: refused" at)
-    if(rc EQUAL 0 OR at EQUAL -1)
-      message(NOTICE "not refused as ${file}:3: ${line}\n${out}")
+    string(FIND "${out}" "layer fence: 1 include(s) refused" once)
+    if(rc EQUAL 0 OR at EQUAL -1 OR once EQUAL -1)
+      message(NOTICE "not refused once, as ${file}:3: ${line}\n${out}")
       math(EXPR failures "${failures} + 1")
     endif()
   elseif(NOT rc EQUAL 0)

@@ -10,10 +10,10 @@ import tempfile
 import time
 import unittest
 
-from harness import FORM_FIELDS, HELP, NOT_FOUND, QUESTION, SessionTest
+from harness import FORM_FIELDS, HELP, NOT_FOUND, QUESTION, SessionTest, write_exec
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-CLONE_LENGTH = 60
+CLONE_LENGTH = 70
 STUB_SHOWN = "Programa principal (demonstracao) recebeu 1 argumento(s):"
 PROMPT = "$"
 
@@ -22,7 +22,7 @@ def copy_sources(dest):
     """The sources as a clone holds them: no build trees, no git data."""
     def ignore(folder, names):
         top = os.path.abspath(folder) == SOURCE
-        return [n for n in names if n == "__pycache__" or (top and (n == ".git" or n.startswith("build")))]
+        return [n for n in names if n == "__pycache__" or (top and (n in (".git", "out") or n.startswith("build")))]
     shutil.copytree(SOURCE, dest, symlinks=True, ignore=ignore)
 
 
@@ -52,6 +52,17 @@ class DemoTest(SessionTest):
         """The first group of the pattern once the pane shows it."""
         return self.wait_until(s, pattern, lambda t: (re.search(pattern, t) or [None, None])[1], timeout)
 
+    def assert_fits(self, s, first):
+        """The pane's lines from the first that starts with first on, as printed (wrapped
+        lines joined), fit 80 columns."""
+        lines = s._tmux("capture-pane", "-p", "-J", "-t", "main").stdout.splitlines()
+        at = [i for i, l in enumerate(lines) if l.startswith(first)]
+        self.assertTrue(at, "\n".join(lines))
+        self.assertEqual([l for l in lines[at[0]:] if len(l.rstrip()) > 80], [])
+
+    def wait_prompt(self, s):
+        self.wait_until(s, "the prompt", lambda t: True if PROMPT in [l.rstrip() for l in t.splitlines()] else None)
+
     def test_a_clone_at_a_long_path_completes_the_demo_by_typing_what_it_prints(self):
         s = self.session(env={"PS1": PROMPT + " "})
         name = "clone-" + "x" * max(1, CLONE_LENGTH - len(s.root) - len("/clone-"))
@@ -67,17 +78,18 @@ class DemoTest(SessionTest):
                               cwd=clone, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.assertEqual(conf.returncode, 0, conf.stderr)
         self.assertEqual(conf.stderr.strip().splitlines(),
-                         ["sivre: tests not built: GoogleTest (libgtest-dev) and Python 3 not found "
-                          "(.ci/run installs what is missing)"])
+                         ["sivre: tests not built: GoogleTest (libgtest-dev) and Python 3 not found"])
 
         # A user at a shell prompt in the clone, as the README has it.
         s.workdir = clone
         s.start(program="/bin/sh")
-        s.type("./tools/demo")
+        # Cleared first, so that what the demo prints can be measured.
+        s.type("clear; ./tools/demo")
         s.keys("Enter")
         server_dir = self.wait_printed(s, r"Diretorio Servidor \.+ type (\S+)", timeout=240)
         s.wait_for("Press Enter to start sivre")
         self.assertLessEqual(len(server_dir), 40)
+        self.assert_fits(s, "")
         s.keys("Enter")
         s.wait_for(NOT_FOUND, row=24)
         s.keys("Enter")
@@ -94,7 +106,7 @@ class DemoTest(SessionTest):
         s.wait_for(STUB_SHOWN, timeout=20)
         s.keys("Enter")
 
-        again = self.wait_printed(s, r"Start it again[^:]*: (\(cd .*? && \.\./\.\./sivre\))")
+        again = self.wait_printed(s, r"Start it again[^:]*:\s*(\(cd .*? && \.\./\.\./sivre\))")
         station = os.path.join(clone, "build", "demo", "estacao")
         self.assertTrue(os.path.isfile(os.path.join(station, "sivre.ini")))
         with open(os.path.join(station, "scolinux"), "rb") as a, \
@@ -108,7 +120,23 @@ class DemoTest(SessionTest):
         self.wait_until(s, "the main program's screen", lambda t: True if t.startswith(STUB_SHOWN)
                         and "Start it again" not in t else None)
         s.keys("Enter")
-        self.wait_until(s, "the prompt", lambda t: True if PROMPT in [l.rstrip() for l in t.splitlines()] else None)
+        self.wait_prompt(s)
+
+        # A start that ends before the main program (Esc in the form) says how to start over.
+        s.type("clear; ./tools/demo")
+        s.keys("Enter")
+        s.wait_for("Press Enter to start sivre", timeout=60)
+        s.keys("Enter")
+        s.wait_for(NOT_FOUND, row=24)
+        s.keys("Enter")
+        s.wait_for(HELP, row=24)
+        s.keys("Escape")
+        s.wait_for(NOT_FOUND, row=24)
+        s.keys("Enter")
+        self.wait_printed(s, r"(Remove the demo)")
+        self.assert_fits(s, "sivre ended before the main program")
+        self.assertNotIn("Start it again", s._tmux("capture-pane", "-p", "-J", "-t", "main").stdout)
+        self.wait_prompt(s)
         s.type("exit")
         s.keys("Enter")
         self.assertEqual(s.wait_exit(), 0)
@@ -139,6 +167,52 @@ class ToolsTestTest(unittest.TestCase):
                 self.assertNotEqual(r.returncode, 0)
                 self.assertEqual(r.stdout.splitlines(),
                                  ["tools/test: missing %s; .ci/run installs what is missing" % ", ".join(gone)])
+
+    def test_every_stage_runs_and_the_last_line_counts_them_all(self):
+        """With cmake, ctest and tools/fuzz as stubs: the DBF build fails and a sanitizer
+        test fails, yet every stage runs, each failure is counted and the status is not 0."""
+        work = tempfile.mkdtemp(prefix="sivre-tools-")
+        self.addCleanup(shutil.rmtree, work, True)
+        src = os.path.join(work, "src")
+        shutil.copytree(os.path.join(SOURCE, "tools"), os.path.join(src, "tools"))
+        stubs = os.path.join(work, "bin")
+        os.makedirs(stubs)
+        write_exec(os.path.join(stubs, "cmake"), """#!/bin/sh
+[ "$1 $2" != "--build build-dbf" ]
+""")
+        write_exec(os.path.join(stubs, "ctest"), """#!/bin/sh
+case "$2" in
+  build) echo "100% tests passed, 0 tests failed out of 3" ;;
+  build-asan) echo "67% tests passed, 1 tests failed out of 3"; exit 8 ;;
+  *) echo "No tests were found!!!"; exit 8 ;;
+esac
+""")
+        write_exec(os.path.join(src, "tools", "fuzz"), """#!/bin/sh
+[ "$1" = --available ] || echo "fuzz: 4 passed, 0 failed"
+""")
+        log = os.path.join(src, "build", "Testing", "Temporary")
+        os.makedirs(log)
+        with open(os.path.join(log, "LastTest.log"), "w") as f:
+            f.write("[  SKIPPED ] Suite.Case (0 ms)\n")
+        env = {k: v for k, v in os.environ.items() if k not in ("CXX", "SIVRE_NO_SKIP")}
+        env["PATH"] = stubs + ":" + env.get("PATH", "/usr/bin:/bin")
+        # A skipped test counts as failed only with SIVRE_NO_SKIP=1.
+        cases = [
+            ("", ["3 passed, 0 failed", "0 passed, 1 failed", "2 passed, 1 failed", "4 passed, 0 failed"],
+             "9 passed, 2 failed"),
+            ("1", ["3 passed, 1 failed", "0 passed, 1 failed", "2 passed, 1 failed", "4 passed, 0 failed"],
+             "9 passed, 3 failed"),
+        ]
+        for no_skip, stages, last in cases:
+            with self.subTest(no_skip=no_skip):
+                r = subprocess.run([os.path.join(src, "tools", "test")], env=dict(env, SIVRE_NO_SKIP=no_skip),
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+                lines = r.stdout.splitlines()
+                self.assertNotEqual(r.returncode, 0, r.stdout)
+                self.assertEqual(lines[-1], last, r.stdout)
+                self.assertEqual([m.group(1) for m in map(re.compile(r"\[\d/4\] done in \S+: (.*)").match, lines) if m],
+                                 stages, r.stdout)
+                self.assertEqual([l for l in lines if len(l) > 80], [])
 
 
 if __name__ == "__main__":

@@ -207,9 +207,12 @@ TEST_F(RefreshTest, OnARealReadOnlyDiskTheStagingNameCannotBeCleared) {
 }
 
 TEST_F(RefreshTest, TheConsoleAndWindowsExecutablesOnlyGetStagingCopies) {
-  for (const auto& [file, staging, routine] :
+  for (const auto& [file_name, staging_name, routine] :
        {std::tuple{"sivrel", "sivrel_novo", std::function<void()>(sivre::ATUALIZA_SIVRED_EXE)},
         std::tuple{"sivrew.exe", "sivrew_novo.exe", std::function<void()>(sivre::ATUALIZA_SIVREW_EXE)}}) {
+    // Plain copies for the lambdas below: clang before 16 cannot capture structured bindings.
+    const char* const file = file_name;
+    const char* const staging = staging_name;
     // The console executable is looked up at the server directory itself on Linux.
     const std::string where = std::string(file) == "sivrel" ? "$SRV" : "N:$SRV";
     const std::string wait = wait_message(file);
