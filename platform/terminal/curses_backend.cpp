@@ -34,6 +34,12 @@ platform::DescriptionStrings description_strings() {
   d.enacs = cap_string("enacs");
   d.rmacs = cap_string("rmacs");
   d.kmous = !cap_string("kmous").empty();
+  d.rmcup = cap_string("rmcup");
+  if (const char* csr = tigetstr("csr"); have(csr) && LINES > 0) {
+    if (const char* whole = tiparm(csr, 0, LINES - 1)) d.full_scroll_region = whole;
+  }
+  d.am = tigetflag("am") > 0;
+  d.smam = cap_string("smam");
   return d;
 }
 // The screen under the program stays the user's: the library's strings for the
@@ -166,12 +172,18 @@ bool CursesBackend::start() {
   // A missing, unknown or unusable TERM falls back to a description every terminal here follows.
   const char* term = std::getenv("TERM");
   bool usable = false;
+  std::string dropped_undo;
   if (term && *term) {
     extra_->screen = newterm(term, extra_->out, extra_->in);
     if (extra_->screen) {
       set_term(extra_->screen);
-      usable = can_draw_screens(description_strings());
+      DescriptionStrings d;
+      d.cup = cap_string("cup");
+      usable = can_draw_screens(d);
       if (!usable) {
+        // Its start-up strings go out as it is dropped (the switch to the alternate
+        // screen): their undoing goes out with the modes of the description in use.
+        dropped_undo = cap_string("rmcup");
         delscreen(extra_->screen);
         extra_->screen = nullptr;
       }
@@ -206,10 +218,14 @@ bool CursesBackend::start() {
   }
   def_prog_mode();
 
-  // The modes an earlier program may have left (character set, mouse reports) to
-  // what the library takes for granted, behind its start-up strings.
-  known_modes_ = known_modes_sequence(description_strings());
-  send_known_modes();
+  // The modes an earlier program may have left (the alternate screen, character set,
+  // mouse reports, origin mode, no wrapping) to what the library takes for granted,
+  // behind its start-up strings.
+  const DescriptionStrings strings = description_strings();
+  after_command_modes_ = after_command_sequence(strings);
+  std::string modes = known_modes_sequence(strings);
+  if (modes.find(dropped_undo) == std::string::npos) modes.insert(0, dropped_undo);
+  send_modes(modes);
   // Ending the library's first session at once sends its start-up strings with their
   // undoing (the switch to the alternate screen and back) in one write. The first draw
   // then comes back from it as from a shell run: the cursor taken as unknown, the
@@ -383,17 +399,18 @@ void CursesBackend::resume() {
   if (!started_ || !suspended_) return;
   suspended_ = false;
   screen_kept_ = true;
-  // Whatever the command left (shifted-out character set, mouse reports) goes before
-  // the library's own take-back at the next draw, which sets the keypad, the
-  // attributes and the cursor again; sent ahead of the modes, which wait for it to drain.
-  send_known_modes();
+  // Whatever the command left (the alternate screen, shifted-out character set, mouse
+  // reports, origin mode, no wrapping) goes before the library's own take-back at the
+  // next draw, which sets the keypad, the attributes and the cursor again and takes
+  // the cursor's place as unknown; sent ahead of the modes, which wait for it to drain.
+  send_modes(after_command_modes_);
   reset_prog_mode();
 }
 
-// Written straight to the terminal: the library sends nothing that undoes it,
-// and nothing of it moves the cursor or changes what the library assumes.
-void CursesBackend::send_known_modes() {
-  if (!known_modes_.empty()) (void)!::write(out_fd_, known_modes_.data(), known_modes_.size());
+// Written straight to the terminal: the library sends nothing that undoes it, and
+// it is sent where the library takes the cursor's place as unknown.
+void CursesBackend::send_modes(const std::string& modes) {
+  if (!modes.empty()) (void)!::write(out_fd_, modes.data(), modes.size());
 }
 
 void CursesBackend::shutdown() {
