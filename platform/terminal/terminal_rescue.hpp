@@ -32,6 +32,27 @@ inline constexpr std::string_view kBellDefaults = "\033[10]\033[11]";
 
 // The handler on every fatal signal; a signal ignored when the program started stays ignored.
 void install();
+
+// For as long as it lives (while a command has the terminal), the signals that would
+// end the program wait. Not the keyboard's INT and QUIT, which reach the command
+// while the waiting program ignores them; not the program's own faults; not what is
+// ignored anyway.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  // A signal that came meanwhile and waits, or 0.
+  int waiting() const;
+
+ private:
+  sigset_t held_;
+  sigset_t old_;
+};
+
+// Ends the process as the signal's default action does. Async-signal-safe.
+[[noreturn]] void die_of(int sig);
 // The dispositions from before install(), and nothing left for the handler to write.
 void uninstall();
 

@@ -5,6 +5,7 @@ starts with."""
 import os
 import signal
 import subprocess
+import time
 import unittest
 
 from harness import SessionTest, write_exec
@@ -69,6 +70,60 @@ class AfterACommandTest(SessionTest):
         self.assertEqual(s.wait_exit(), 0)
         self.assertIsNotNone(s.scolinux_args(), "the start did not come to the launch")
         self.assert_plain_terminal_for_the_shell(s)
+
+
+# A main program started on the screen the start left, once the test has seen that
+# screen; it reads a line in the terminal's own mode and records it.
+READING_SCOLINUX = r"""#!/bin/sh
+st=$SIVRE_STATE
+: > "$st/started"
+while [ ! -e "$st/go" ]; do sleep 0.01; done
+echo "PROGRAMA PRINCIPAL: digite uma linha"
+: > "$st/reading"
+read line
+printf '%s' "$line" > "$st/line.tmp"
+mv "$st/line.tmp" "$st/line"
+"""
+
+def signal_waits(pid, sig):
+    """True when sig waits, blocked, for the process."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            fields = dict(line.split(":\t", 1) for line in f.read().splitlines() if ":\t" in line)
+    except FileNotFoundError:
+        return False
+    bit = 1 << (sig - 1)
+    return any(int(fields[k], 16) & bit for k in ("SigPnd", "ShdPnd"))
+
+
+class WhileACommandRunsTest(SessionTest):
+    def test_a_signal_to_the_program_alone_waits_until_the_main_program_has_ended(self):
+        s = self.session()
+        sivre_ini.write_file(s.path("sivre.ini"), {"W_SERVIDOR_OU_ESTACAO": "S", "WDIRETORIO": s.workdir})
+        write_exec(s.path("scolinux"), READING_SCOLINUX)
+        s.start()
+        s.wait_state("started")
+        launched_on = s.grid()
+        s.go()
+        s.wait_state("reading")
+        pid = s.program_pid()
+        os.kill(pid, signal.SIGTERM)
+        deadline = time.time() + 10
+        while not signal_waits(pid, signal.SIGTERM):
+            self.assertFalse(os.path.exists(os.path.join(s.state, "rc")), "the program ended under its command")
+            self.assertLess(time.time(), deadline, "SIGTERM never reached the program")
+            time.sleep(0.02)
+        s.type("linha digitada")
+        s.keys("Enter")
+        self.assertEqual(s.wait_state("line"), "linha digitada")
+        self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM)
+        self.assertTrue(s.stty_unchanged())
+        # The screen it started the main program on, as at a normal end; the shell that
+        # started it tells of the signal on the last row, which scrolls the screen by one.
+        deadline = time.time() + 10
+        while s.grid()[:s.rows - 2] != launched_on[1:s.rows - 1]:
+            self.assertLess(time.time(), deadline, "\n".join(s.screen()))
+            time.sleep(0.05)
 
 
 if __name__ == "__main__":
