@@ -146,6 +146,7 @@ CursesBackend::~CursesBackend() {
 }
 
 bool CursesBackend::start() {
+  rescue::wait_for_foreground({out_fd_, in_fd_, STDERR_FILENO});
   rescue::save_modes({out_fd_, in_fd_, STDERR_FILENO});
   rescue::set_output(out_fd_);
   size_ = measure_size(out_fd_, in_fd_);

@@ -89,6 +89,23 @@ void keep(char* room, std::size_t size, std::size_t& len, std::string_view text)
 
 const sigset_t& fatal_mask() { return fatal_signals().mask; }
 
+void wait_for_foreground(std::initializer_list<int> fds) {
+  // Each stop lasts until the shell continues the job; one continued in the background
+  // (bg) stops again, up to a number of times after which the program takes it as meant.
+  constexpr int kMostStops = 16;
+  for (int fd : fds) {
+    for (int stops = 0;; ++stops) {
+      const pid_t foreground = ::tcgetpgrp(fd);
+      if (foreground == -1) break;  // not the program's controlling terminal
+      if (foreground == ::getpgrp() || stops == kMostStops || signal_ignored(SIGTTIN)) return;
+      sigset_t mask;
+      if (::sigprocmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, SIGTTIN) == 1) return;
+      // An orphaned group is not stopped: the signal is dropped and the loop runs out.
+      ::kill(0, SIGTTIN);
+    }
+  }
+}
+
 // The terminals the program may change: the library sets its modes through the
 // stream it writes to (or another standard stream when that is no terminal), and
 // the program clears flow control on those it reads and writes.

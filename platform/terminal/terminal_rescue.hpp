@@ -11,6 +11,13 @@ namespace platform::rescue {
 // Every signal whose default action ends the process (the real-time ones too).
 const sigset_t& fatal_mask();
 
+// Returns once the program's process group has the foreground of its terminal
+// among these descriptors. Started in the background (`sivre &`), it stops until the
+// shell brings it forward, as interactive shells do: until then the terminal has the
+// modes of the shell's line editor, not the user's. It goes on at once where nothing
+// can stop it (SIGTTIN ignored or blocked, an orphaned process group).
+void wait_for_foreground(std::initializer_list<int> fds);
+
 // Saves the modes of every terminal among these descriptors, once per terminal
 // however many of them lead to it; what the handler and restore_modes() put back.
 void save_modes(std::initializer_list<int> fds);
