@@ -173,7 +173,6 @@ bool CursesBackend::start() {
   // A missing, unknown or unusable TERM falls back to a description every terminal here follows.
   const char* term = std::getenv("TERM");
   bool usable = false;
-  std::string dropped_undo;
   if (term && *term) {
     extra_->screen = newterm(term, extra_->out, extra_->in);
     if (extra_->screen) {
@@ -183,8 +182,7 @@ bool CursesBackend::start() {
       usable = can_draw_screens(d);
       if (!usable) {
         // Its start-up strings go out as it is dropped (the switch to the alternate
-        // screen): their undoing goes out with the modes of the description in use.
-        dropped_undo = cap_string("rmcup");
+        // screen); the start of the description in use leaves the alternate screen.
         delscreen(extra_->screen);
         extra_->screen = nullptr;
       }
@@ -224,9 +222,7 @@ bool CursesBackend::start() {
   // behind its start-up strings.
   const DescriptionStrings strings = description_strings();
   after_command_modes_ = after_command_sequence(strings);
-  std::string modes = known_modes_sequence(strings);
-  if (modes.find(dropped_undo) == std::string::npos) modes.insert(0, dropped_undo);
-  send_modes(modes);
+  send_modes(known_modes_sequence(strings));
   // Ending the library's first session at once sends its start-up strings with their
   // undoing (the switch to the alternate screen and back) in one write. The first draw
   // then comes back from it as from a shell run: the cursor taken as unknown, the

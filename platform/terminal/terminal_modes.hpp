@@ -28,10 +28,11 @@ bool can_draw_screens(const DescriptionStrings& d);
 // usable description here.
 std::string_view description_to_use(const char* term, bool usable);
 
-// What puts the modes the program relies on to known values: the normal screen,
-// the normal character set designated and shifted in, mouse reporting off, origin
-// mode off, the scroll region the whole screen and wrapping on. Empty for a
-// description that has none of these modes.
+// What puts the modes the program relies on to known values: the normal screen
+// (where the description has no way out of the alternate screen, which the library's
+// start sends otherwise), the normal character set designated and shifted in, mouse
+// reporting off, origin mode off, the scroll region the whole screen and wrapping
+// on. Empty for a description that has none of these modes.
 std::string known_modes_sequence(const DescriptionStrings& d);
 
 // The same after a command, which may have left the alternate screen on: the

@@ -40,6 +40,9 @@ inline constexpr std::string_view kBellDefaults = "\033[10]\033[11]";
 // The handler on every fatal signal; a signal ignored when the program started stays ignored.
 void install();
 
+// The dispositions from before install(), and nothing left for the handler to write.
+void uninstall();
+
 // For as long as it lives (while a command has the terminal), the signals that would
 // end the program wait. Not the keyboard's INT and QUIT, which reach the command
 // while the waiting program ignores them; not the program's own faults; not what is
@@ -60,7 +63,5 @@ class HeldSignals {
 
 // Ends the process as the signal's default action does. Async-signal-safe.
 [[noreturn]] void die_of(int sig);
-// The dispositions from before install(), and nothing left for the handler to write.
-void uninstall();
 
 }  // namespace platform::rescue
