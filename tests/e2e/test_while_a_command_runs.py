@@ -1,6 +1,5 @@
 """The terminal while a shell command runs and after it: the modes a main program
-leaves on, a signal to the program alone meanwhile, and the signals the command
-starts with."""
+leaves on, and a signal to the program alone meanwhile."""
 
 import os
 import signal
@@ -20,6 +19,7 @@ printf '\033[?1049h\033[?7l\033[5;10r\033[?6h\033[3;1H'
 LONG = "".join(str(i % 10) for i in range(100))
 # What the user's shell prints after the end: short lines and one longer than a row.
 SHELL_LINES = ["linha um", "linha dois", LONG, "linha quatro"]
+PRINT_SHELL_LINES = "printf '%s\\n'" + "".join(" '%s'" % line for line in SHELL_LINES)
 
 # A description that cannot place the cursor but switches to the alternate screen:
 # the start tries it and drops it for the fallback.
@@ -39,9 +39,10 @@ class AfterACommandTest(SessionTest):
     def assert_plain_terminal_for_the_shell(self, s):
         """The normal screen, wrapping on, origin mode off, and the shell's lines after the
         end on consecutive rows from the left margin, the long one wrapped."""
+        # Once the shell's last line shows, the terminal has taken all the program wrote.
+        scr = s.wait_for(SHELL_LINES[-1])
         self.assertEqual(s.pane_flags("alternate_on", "wrap_flag", "origin_flag"),
                          {"alternate_on": 0, "wrap_flag": 1, "origin_flag": 0})
-        scr = s.wait_for(SHELL_LINES[-1])
         top = next(r for r, line in enumerate(scr) if line.startswith(SHELL_LINES[0]))
         expected = [SHELL_LINES[0], SHELL_LINES[1], LONG[:80], LONG[80:], SHELL_LINES[3]]
         self.assertEqual([line.rstrip() for line in scr[top:top + len(expected)]], expected, "\n".join(scr))
@@ -51,7 +52,7 @@ class AfterACommandTest(SessionTest):
             with self.subTest(term=term):
                 s = self.server_session(term=term)
                 write_exec(s.path("scolinux"), MODES_SCOLINUX)
-                s.after = "printf '%s\\n'" + "".join(" '%s'" % line for line in SHELL_LINES)
+                s.after = PRINT_SHELL_LINES
                 s.start()
                 self.assertEqual(s.wait_exit(), 0)
                 self.assert_plain_terminal_for_the_shell(s)
@@ -65,25 +66,22 @@ class AfterACommandTest(SessionTest):
         s.env["TERMINFO"] = os.path.join(s.root, "terminfo")
         subprocess.run(["tic", "-o", s.env["TERMINFO"], source], check=True)
         s.stub_scolinux()
-        s.after = "printf '%s\\n'" + "".join(" '%s'" % line for line in SHELL_LINES)
+        s.after = PRINT_SHELL_LINES
         s.start()
         self.assertEqual(s.wait_exit(), 0)
         self.assertIsNotNone(s.scolinux_args(), "the start did not come to the launch")
         self.assert_plain_terminal_for_the_shell(s)
 
 
-# A main program started on the screen the start left, once the test has seen that
-# screen; it reads a line in the terminal's own mode and records it.
+# A main program that reads a line in the terminal's own mode and records it.
 READING_SCOLINUX = r"""#!/bin/sh
-st=$SIVRE_STATE
-: > "$st/started"
-while [ ! -e "$st/go" ]; do sleep 0.01; done
 echo "PROGRAMA PRINCIPAL: digite uma linha"
-: > "$st/reading"
+: > "$SIVRE_STATE/reading"
 read line
-printf '%s' "$line" > "$st/line.tmp"
-mv "$st/line.tmp" "$st/line"
+printf '%s' "$line" > "$SIVRE_STATE/line.tmp"
+mv "$SIVRE_STATE/line.tmp" "$SIVRE_STATE/line"
 """
+
 
 def signal_waits(pid, sig):
     """True when sig waits, blocked, for the process."""
@@ -102,9 +100,6 @@ class WhileACommandRunsTest(SessionTest):
         sivre_ini.write_file(s.path("sivre.ini"), {"W_SERVIDOR_OU_ESTACAO": "S", "WDIRETORIO": s.workdir})
         write_exec(s.path("scolinux"), READING_SCOLINUX)
         s.start()
-        s.wait_state("started")
-        launched_on = s.grid()
-        s.go()
         s.wait_state("reading")
         pid = s.program_pid()
         os.kill(pid, signal.SIGTERM)
@@ -118,10 +113,12 @@ class WhileACommandRunsTest(SessionTest):
         self.assertEqual(s.wait_state("line"), "linha digitada")
         self.assertEqual(s.wait_exit(), 128 + signal.SIGTERM)
         self.assertTrue(s.stty_unchanged())
-        # The screen it started the main program on, as at a normal end; the shell that
-        # started it tells of the signal on the last row, which scrolls the screen by one.
+        # The screen it started the main program on (cleared, the status row at the
+        # bottom), none of the main program's lines; the shell that started it tells of
+        # the signal on the last row, which scrolls the screen by one.
+        cleared = [[(" ", 0x07)] * s.cols for _ in range(s.rows - 2)]
         deadline = time.time() + 10
-        while s.grid()[:s.rows - 2] != launched_on[1:s.rows - 1]:
+        while s.grid()[:s.rows - 2] != cleared:
             self.assertLess(time.time(), deadline, "\n".join(s.screen()))
             time.sleep(0.05)
 
