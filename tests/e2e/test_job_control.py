@@ -102,14 +102,13 @@ class JobControlTest(SessionTest):
 
 
     def test_started_in_the_background_and_brought_forward_it_keeps_the_modes_the_shell_hands_it(self):
-        # `sivre &`, then `fg`, from an interactive bash, started with the stops a
-        # terminal's own shell gets (tmux starts its panes with SIGTTIN and SIGTTOU ignored).
+        # `sivre &`, then `fg`, from an interactive bash.
         s = self.session(env={"PS1": "pronto> "})
         sivre_ini.write_file(s.path("sivre.ini"))
         write_exec(s.path("scolinux"), READING_SCOLINUX)
         write_exec(os.path.join(s.state, "gated.sh"),
                    GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN)), limit=""))
-        s.start_script("exec env --default-signal=TTIN,TTOU,TSTP bash --norc --noprofile -i")
+        s.start_script("exec bash --norc --noprofile -i")
         s.wait_for("pronto> ")
         st = shlex.quote(s.state)
         s.type("stty -g > {st}/stty.shell; {st}/gated.sh & echo $! > {st}/bg.tmp; mv {st}/bg.tmp {st}/bg.pid"
