@@ -27,7 +27,6 @@ class SignalBlocked {
   ~SignalBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
   SignalBlocked(const SignalBlocked&) = delete;
   SignalBlocked& operator=(const SignalBlocked&) = delete;
-  const sigset_t& old_mask() const { return old_; }
 
  private:
   sigset_t old_;
@@ -68,14 +67,18 @@ int PosixShell::run(const std::string& command) {
   const SignalBlocked no_chld(SIGCHLD);
 
   // posix_spawn, as system(3) does: no copy of the program's memory for a child that execs at once.
+  // The command starts with no signal blocked: neither SIGCHLD, blocked for the wait,
+  // nor what the program holds back while a command runs.
   SpawnAttributes attr;
+  sigset_t none;
+  sigemptyset(&none);
   posix_spawnattr_setsigdefault(attr.get(), &defaults);
-  posix_spawnattr_setsigmask(attr.get(), &no_chld.old_mask());
+  posix_spawnattr_setsigmask(attr.get(), &none);
   posix_spawnattr_setflags(attr.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()),
                         nullptr};
   pid_t pid = -1;
-  if (const int error = posix_spawn(&pid, kSystemShell, nullptr, attr.get(), argv, environ); error != 0)
+  if (const int error = posix_spawn(&pid, shell_.c_str(), nullptr, attr.get(), argv, environ); error != 0)
     return -error;
   int status = 0;
   while (waitpid(pid, &status, 0) == -1) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -18,7 +19,13 @@ class ShellRunner {
 
 class PosixShell final : public ShellRunner {
  public:
+  // The system shell; a test may name another one (bash, which keeps the signal mask
+  // it is started with, is /bin/sh on many systems).
+  explicit PosixShell(std::string shell = kSystemShell) : shell_(std::move(shell)) {}
   int run(const std::string& command) override;
+
+ private:
+  std::string shell_;
 };
 
 // The command text quoted as one literal word for the POSIX shell.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/base/fatal_cleanup.hpp"
+#include "platform/terminal/terminal_rescue.hpp"
+
 namespace platform {
 namespace {
 Console* g_console = nullptr;
@@ -157,11 +160,19 @@ void Console::sleep_ms(std::int64_t ms) {
 
 int Console::run_shell(const std::string& command) {
   flush();
+  // A signal that would end the program waits until the command has ended and the
+  // screen is back; then the program ends as that signal would.
+  const rescue::HeldSignals held;
   backend_.suspend();
   const int status = shell_.run(command);
   backend_.resume();
   backend_.resized();  // a size the terminal took meanwhile
   repaint();
+  if (const int sig = held.waiting()) {
+    run_fatal_cleanups();
+    shutdown();
+    rescue::die_of(sig);
+  }
   return status;
 }
 

@@ -34,6 +34,12 @@ platform::DescriptionStrings description_strings() {
   d.enacs = cap_string("enacs");
   d.rmacs = cap_string("rmacs");
   d.kmous = !cap_string("kmous").empty();
+  d.rmcup = cap_string("rmcup");
+  if (const char* csr = tigetstr("csr"); have(csr) && LINES > 0) {
+    if (const char* whole = tiparm(csr, 0, LINES - 1)) d.full_scroll_region = whole;
+  }
+  d.am = tigetflag("am") > 0;
+  d.smam = cap_string("smam");
   return d;
 }
 // The screen under the program stays the user's: the library's strings for the
@@ -147,6 +153,7 @@ CursesBackend::~CursesBackend() {
 }
 
 bool CursesBackend::start() {
+  rescue::wait_for_foreground({out_fd_, in_fd_, STDERR_FILENO});
   rescue::save_modes({out_fd_, in_fd_, STDERR_FILENO});
   rescue::set_output(out_fd_);
   // Ours before the library's start, which then leaves resizes to us: it would take
@@ -186,8 +193,12 @@ bool CursesBackend::start() {
     extra_->screen = newterm(term, extra_->out, extra_->in);
     if (extra_->screen) {
       set_term(extra_->screen);
-      usable = can_draw_screens(description_strings());
+      DescriptionStrings d;
+      d.cup = cap_string("cup");
+      usable = can_draw_screens(d);
       if (!usable) {
+        // Its start-up strings go out as it is dropped (the switch to the alternate
+        // screen); the start of the description in use leaves the alternate screen.
         delscreen(extra_->screen);
         extra_->screen = nullptr;
       }
@@ -225,10 +236,12 @@ bool CursesBackend::start() {
   }
   def_prog_mode();
 
-  // The modes an earlier program may have left (character set, mouse reports) to
-  // what the library takes for granted, behind its start-up strings.
-  known_modes_ = known_modes_sequence(description_strings());
-  send_known_modes();
+  // The modes an earlier program may have left (the alternate screen, character set,
+  // mouse reports, origin mode, no wrapping) to what the library takes for granted,
+  // behind its start-up strings.
+  const DescriptionStrings strings = description_strings();
+  after_command_modes_ = after_command_sequence(strings);
+  send_modes(known_modes_sequence(strings));
   // Ending the library's first session at once sends its start-up strings with their
   // undoing (the switch to the alternate screen and back) in one write. The first draw
   // then comes back from it as from a shell run: the cursor taken as unknown, the
@@ -418,17 +431,18 @@ void CursesBackend::resume() {
   if (!started_ || !suspended_) return;
   suspended_ = false;
   screen_kept_ = true;
-  // Whatever the command left (shifted-out character set, mouse reports) goes before
-  // the library's own take-back at the next draw, which sets the keypad, the
-  // attributes and the cursor again; sent ahead of the modes, which wait for it to drain.
-  send_known_modes();
+  // Whatever the command left (the alternate screen, shifted-out character set, mouse
+  // reports, origin mode, no wrapping) goes before the library's own take-back at the
+  // next draw, which sets the keypad, the attributes and the cursor again and takes
+  // the cursor's place as unknown; sent ahead of the modes, which wait for it to drain.
+  send_modes(after_command_modes_);
   reset_prog_mode();
 }
 
-// Written straight to the terminal: the library sends nothing that undoes it,
-// and nothing of it moves the cursor or changes what the library assumes.
-void CursesBackend::send_known_modes() {
-  if (!known_modes_.empty()) (void)!::write(out_fd_, known_modes_.data(), known_modes_.size());
+// Written straight to the terminal: the library sends nothing that undoes it, and
+// it is sent where the library takes the cursor's place as unknown.
+void CursesBackend::send_modes(const std::string& modes) {
+  if (!modes.empty()) (void)!::write(out_fd_, modes.data(), modes.size());
 }
 
 void CursesBackend::shutdown() {

@@ -48,7 +48,7 @@ class CursesBackend final : public Backend, public KeySource {
   void forget_shown();
   void bind_keys();
   void prepare_rescue();
-  void send_known_modes();
+  void send_modes(const std::string& modes);
   bool input_at_end();
 
   Clock& clock_;
@@ -56,7 +56,7 @@ class CursesBackend final : public Backend, public KeySource {
   KeyDecoder decoder_;
   ScreenSize size_;
   std::string description_;
-  std::string known_modes_;
+  std::string after_command_modes_;
   bool started_ = false;
   bool suspended_ = false;
   bool screen_kept_ = false;  // taken back after a shell run, the library's screen whole

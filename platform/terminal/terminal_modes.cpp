@@ -33,6 +33,10 @@ std::string_view description_to_use(const char* term, bool usable) {
 
 std::string known_modes_sequence(const DescriptionStrings& d) {
   std::string out;
+  // The alternate screen that an earlier program or a command left on. Where the
+  // description has its own way out, the library's start sends it, and
+  // after_command_sequence() puts it first.
+  if (ansi(d) && d.rmcup.empty()) out += "\033[?1049l";
   if (ansi(d)) {
     // G0 as plain text and selected: after `cat` of a binary file either G1 is
     // shifted in or G0 holds the line-drawing set.
@@ -46,7 +50,20 @@ std::string known_modes_sequence(const DescriptionStrings& d) {
     // Every mouse protocol and encoding off; the program switches reports on itself when it wants them.
     out += "\033[?9;1000;1001;1002;1003;1005;1006;1015l";
   }
+  // Origin mode off: with it, cursor addresses count from the scroll region's top.
+  if (ansi(d)) out += "\033[?6l";
+  // The whole screen as the scroll region; without parameters it is the whole
+  // screen at whatever size the terminal has by then.
+  if (!d.full_scroll_region.empty()) out += ansi(d) ? "\033[r" : without_delays(d.full_scroll_region);
+  // Wrapping on where the description counts on it.
+  if (d.am) out += !d.smam.empty() ? without_delays(d.smam) : ansi(d) ? "\033[?7h" : "";
   return out;
+}
+
+std::string after_command_sequence(const DescriptionStrings& d) {
+  // Out of the alternate screen first: some ways out restore the cursor's saved
+  // state, origin mode with it.
+  return without_delays(d.rmcup) + known_modes_sequence(d);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/base/fatal_cleanup.hpp"
+#include "platform/base/signal_action.hpp"
 
 namespace platform::rescue {
 namespace {
@@ -74,12 +75,7 @@ extern "C" void rescue_terminal(int sig) {
   put(g.reset, g.reset_len);
   if (g.toned) put(kBellDefaults.data(), kBellDefaults.size());
   for (int i = 0; i < g.saved_count; ++i) ::tcsetattr(g.saved[i].fd, TCSADRAIN, &g.saved[i].modes);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  die_of(sig);
 }
 
 void keep(char* room, std::size_t size, std::size_t& len, std::string_view text) {
@@ -92,6 +88,23 @@ void keep(char* room, std::size_t size, std::size_t& len, std::string_view text)
 }  // namespace
 
 const sigset_t& fatal_mask() { return fatal_signals().mask; }
+
+void wait_for_foreground(std::initializer_list<int> fds) {
+  // Each stop lasts until the shell continues the job; one continued in the background
+  // (bg) stops again, up to a number of times after which the program takes it as meant.
+  constexpr int kMostStops = 16;
+  for (int fd : fds) {
+    for (int stops = 0;; ++stops) {
+      const pid_t foreground = ::tcgetpgrp(fd);
+      if (foreground == -1) break;  // not the program's controlling terminal
+      if (foreground == ::getpgrp() || stops == kMostStops || signal_ignored(SIGTTIN)) return;
+      sigset_t mask;
+      if (::sigprocmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, SIGTTIN) == 1) return;
+      // An orphaned group is not stopped: the signal is dropped and the loop runs out.
+      ::kill(0, SIGTTIN);
+    }
+  }
+}
 
 // The terminals the program may change: the library sets its modes through the
 // stream it writes to (or another standard stream when that is no terminal), and
@@ -139,6 +152,44 @@ void install() {
     if (sigaction(fatal.list[i], &sa, &g_previous[i]) == 0 && g_previous[i].sa_handler == SIG_IGN)
       sigaction(fatal.list[i], &g_previous[i], nullptr);
   sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+HeldSignals::HeldSignals() {
+  const FatalSignals& fatal = fatal_signals();
+  sigemptyset(&held_);
+  for (int i = 0; i < fatal.count; ++i) {
+    const int sig = fatal.list[i];
+    switch (sig) {
+      case SIGINT: case SIGQUIT:
+      case SIGSEGV: case SIGBUS: case SIGFPE: case SIGILL: case SIGTRAP: case SIGSYS: case SIGABRT:
+        continue;
+      default:
+        // An ignored signal stays ignored: blocked, it would wait like the others.
+        if (!signal_ignored(sig)) sigaddset(&held_, sig);
+    }
+  }
+  sigprocmask(SIG_BLOCK, &held_, &old_);
+}
+
+HeldSignals::~HeldSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+int HeldSignals::waiting() const {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return 0;
+  const FatalSignals& fatal = fatal_signals();
+  for (int i = 0; i < fatal.count; ++i)
+    if (sigismember(&held_, fatal.list[i]) == 1 && sigismember(&pending, fatal.list[i]) == 1) return fatal.list[i];
+  return 0;
+}
+
+void die_of(int sig) {
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::_exit(128 + sig);  // not reached: the signal ends the process as it is let through
 }
 
 void uninstall() {

@@ -11,6 +11,13 @@ namespace platform::rescue {
 // Every signal whose default action ends the process (the real-time ones too).
 const sigset_t& fatal_mask();
 
+// Returns once the program's process group has the foreground of its terminal
+// among these descriptors. Started in the background (`sivre &`), it stops until the
+// shell brings it forward, as interactive shells do: until then the terminal has the
+// modes of the shell's line editor, not the user's. It goes on at once where nothing
+// can stop it (SIGTTIN ignored or blocked, an orphaned process group).
+void wait_for_foreground(std::initializer_list<int> fds);
+
 // Saves the modes of every terminal among these descriptors, once per terminal
 // however many of them lead to it; what the handler and restore_modes() put back.
 void save_modes(std::initializer_list<int> fds);
@@ -32,7 +39,29 @@ inline constexpr std::string_view kBellDefaults = "\033[10]\033[11]";
 
 // The handler on every fatal signal; a signal ignored when the program started stays ignored.
 void install();
+
 // The dispositions from before install(), and nothing left for the handler to write.
 void uninstall();
+
+// For as long as it lives (while a command has the terminal), the signals that would
+// end the program wait. Not the keyboard's INT and QUIT, which reach the command
+// while the waiting program ignores them; not the program's own faults; not what is
+// ignored anyway.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+  // A signal that came meanwhile and waits, or 0.
+  int waiting() const;
+
+ private:
+  sigset_t held_;
+  sigset_t old_;
+};
+
+// Ends the process as the signal's default action does. Async-signal-safe.
+[[noreturn]] void die_of(int sig);
 
 }  // namespace platform::rescue

@@ -2,9 +2,12 @@
 while the main program runs and while the program itself has the terminal."""
 
 import os
+import shlex
+import subprocess
+import time
 import unittest
 
-from harness import HELP, NOT_FOUND, SessionTest, write_exec
+from harness import GATED, HELP, NOT_FOUND, SIVRE_BIN, SessionTest, write_exec
 import sivre_ini
 
 PROMPT = "PROGRAMA PRINCIPAL: digite uma linha"
@@ -96,6 +99,62 @@ class JobControlTest(SessionTest):
         self.assertEqual(s.wait_exit(), 0)
         self.assertTrue(s.stty_unchanged())
         self.assertFalse(os.path.exists(s.path("sivre.ini")))
+
+
+    def test_started_in_the_background_and_brought_forward_it_keeps_the_modes_the_shell_hands_it(self):
+        # `sivre &`, then `fg`, from an interactive bash.
+        s = self.session(env={"PS1": "pronto> "})
+        sivre_ini.write_file(s.path("sivre.ini"))
+        write_exec(s.path("scolinux"), READING_SCOLINUX)
+        write_exec(os.path.join(s.state, "gated.sh"),
+                   GATED.format(prog=shlex.quote(os.path.abspath(SIVRE_BIN)), limit=""))
+        s.start_script("exec bash --norc --noprofile -i")
+        s.wait_for("pronto> ")
+        st = shlex.quote(s.state)
+        s.type("stty -g > {st}/stty.shell; {st}/gated.sh & echo $! > {st}/bg.tmp; mv {st}/bg.tmp {st}/bg.pid"
+               .format(st=st))
+        s.keys("Enter")
+        pid = int(s.wait_state("bg.pid"))
+        shell_modes = s.wait_state("stty.shell")
+        # The program starts while the shell's line editor holds the terminal in its own modes.
+        tty = s._tmux("display-message", "-p", "-t", "main", "#{pane_tty}").stdout.strip()
+        self.wait_until(lambda: terminal_modes(tty) != shell_modes, "the line editor never took the terminal")
+        s.go()
+        self.wait_until(lambda: process_state(pid) == "T", "the program did not wait for the foreground")
+        s.type("fg")
+        s.keys("Enter")
+        s.wait_state("scolinux.reading")
+        s.type("linha digitada")
+        s.keys("Enter")
+        self.assertEqual(s.wait_state("line"), "linha digitada", "Enter did not end the main program's read")
+        self.assertEqual(s.wait_state("stty.during"), shell_modes, "the main program got other modes")
+        open(os.path.join(s.state, "release"), "w").close()
+        self.wait_until(lambda: process_state(pid) is None, "the program did not end")
+        s.type("stty -g > {st}/stty.tmp; mv {st}/stty.tmp {st}/stty.end".format(st=st))
+        s.keys("Enter")
+        self.assertEqual(s.wait_state("stty.end"), shell_modes, "the terminal did not get the shell's modes back")
+
+    def wait_until(self, condition, message, timeout=10.0):
+        deadline = time.time() + timeout
+        while not condition():
+            self.assertLess(time.time(), deadline, message)
+            time.sleep(0.02)
+
+
+def terminal_modes(tty):
+    """stty -g of a terminal, as another process sees it."""
+    with open(tty) as f:
+        return subprocess.run(["stty", "-g"], stdin=f, stdout=subprocess.PIPE, text=True, check=True).stdout
+
+
+def process_state(pid):
+    """The state letter of a process ("T" stopped), None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except FileNotFoundError:
+        return None
+    return None if state == "Z" else state
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 
 #include "platform/process/shell.hpp"
 #include "support/file_fixtures.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -92,6 +93,24 @@ TEST(ShellRun, SignalSettingsAndMaskComeBackOnEveryRoad) {
   sigprocmask(SIG_SETMASK, &mask_before, nullptr);
   sigaction(SIGINT, &old_int, nullptr);
   sigaction(SIGQUIT, &old_quit, nullptr);
+}
+
+// While a command runs the program holds back the signals that would end it (and
+// SIGCHLD for the wait); the command and all it starts get none of them blocked, also
+// through a shell that keeps the mask it is started with.
+TEST(ShellRun, TheCommandStartsWithNoSignalBlocked) {
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int sig : {SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGALRM}) sigaddset(&held, sig);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  for (const char* sh : {"/bin/sh", "/bin/bash"}) {
+    testing_support::TempDir dir;
+    const std::string out = dir.path() + "/masks";
+    platform::PosixShell shell(sh);
+    shell.run("grep SigBlk /proc/self/status > " + out);
+    EXPECT_EQ(testing_support::read_file(out), "SigBlk:\t0000000000000000\n") << sh;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // Started with HUP ignored (nohup) and PIPE ignored, the command runs with them

@@ -23,6 +23,7 @@
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/curses_backend.hpp"
 #include "platform/terminal/message_box.hpp"
+#include "platform/terminal/terminal_rescue.hpp"
 
 namespace {
 
@@ -199,4 +200,34 @@ TEST(TerminalRescue, ASignalIgnoredAtTheStartStaysIgnored) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+volatile sig_atomic_t g_interrupted = 0;
+void note_interrupt(int) { g_interrupted = 1; }
+}  // namespace
+
+// While a command runs: what would end the program waits and then ends it as that
+// signal; the keyboard's INT still comes at once (the shell run ignores it), and a
+// signal ignored at the start (HUP under nohup) stays ignored instead of waiting.
+TEST(TerminalRescue, HeldSignalsWaitAndThenEndTheProgramAsTheirOwn) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::signal(SIGHUP, SIG_IGN);
+    ::signal(SIGINT, note_interrupt);
+    platform::rescue::HeldSignals held;
+    ::kill(::getpid(), SIGHUP);
+    ::kill(::getpid(), SIGINT);
+    if (!g_interrupted) ::_exit(91);
+    if (held.waiting() != 0) ::_exit(92);
+    ::kill(::getpid(), SIGTERM);
+    ::kill(::getpid(), SIGUSR1);
+    const int sig = held.waiting();
+    if (sig != SIGTERM) ::_exit(93);
+    platform::rescue::die_of(sig);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
