@@ -21,8 +21,17 @@
 
 #include "platform/terminal/cp437.hpp"
 
+// The library's own output buffer, which leaves with its next write and in order with
+// what the library sends itself: exported by the library (since 5.0) though its headers
+// do not name it. putp() goes through the C library's stdout instead, a write of its own.
+extern "C" int _nc_outch(int);
+
 namespace {
 using platform::have;
+
+void to_library(const char* s) {
+  if (have(s)) tputs(s, 1, _nc_outch);
+}
 
 std::string cap_string(const char* name) {
   const char* s = tigetstr(name);
@@ -224,7 +233,6 @@ bool CursesBackend::start() {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   set_escdelay(kEscDelayMs);
   // Ctrl+S and Ctrl+Q are keys of the program (Ctrl+S is Left), not the terminal's flow control.
@@ -242,8 +250,8 @@ bool CursesBackend::start() {
   const DescriptionStrings strings = description_strings();
   after_command_modes_ = after_command_sequence(strings);
   send_modes(known_modes_sequence(strings));
-  // Ending the library's first session at once sends its start-up strings with their
-  // undoing (the switch to the alternate screen and back) in one write. The first draw
+  // Ending the library's first session at once sends its start-up strings, these modes
+  // and their undoing (the switch to the alternate screen and back) in one write. The first draw
   // then comes back from it as from a shell run: the cursor taken as unknown, the
   // attributes as plain, the whole screen cleared, each screen in one write.
   endwin();
@@ -256,6 +264,9 @@ bool CursesBackend::start() {
     // library takes pair 0 for after a reset is what the terminal shows, and it
     // leaves the last screen as it is when it hands the terminal back.
     // Each pair is made when a cell first needs it: a screen uses a handful.
+    // The first drawing clears the terminal anyway: the library need not look for
+    // the cells of a changed pair on the screen it had.
+    clearok(curscr, TRUE);
     use_default_colors();
     if (COLOR_PAIRS >= 65) {
       pair_mode_ = 2;
@@ -271,7 +282,6 @@ bool CursesBackend::start() {
     }
   }
 
-  bind_keys();
   prepare_rescue();
 
   forget_shown();
@@ -280,6 +290,8 @@ bool CursesBackend::start() {
 
 // Nothing on the terminal is taken as known: the next drawing sends every cell.
 void CursesBackend::forget_shown() {
+  whole_ = true;
+  kept_ = false;
   shown_.assign(static_cast<std::size_t>(size_.rows) * static_cast<std::size_t>(size_.cols), Cell{0, 0xFFFF});
   shown_rows_ = size_.rows;
   shown_cols_ = size_.cols;
@@ -302,38 +314,46 @@ void CursesBackend::prepare_rescue() {
   rescue::set_mouse_on(false);
 }
 
+// How the library shows a cell: its attributes, its colour pair (made when first
+// needed) and the code to show.
+CursesBackend::Look CursesBackend::look_of(const Cell& cell) {
+  const int fg = cell.attr & 7, bg = (cell.attr >> 4) & 7;
+  Look look;
+  look.code = cell.ch;
+  if (cell.attr & 0x08) look.attrs |= A_BOLD;
+  if (cell.attr & 0x80) look.attrs |= A_BLINK;
+  if (cell.attr & kUnderline) look.attrs |= A_UNDERLINE;
+  look.attrs |= static_cast<attr_t>(keep_blanks_);
+  int pair_fg = fg;
+  if (pair_mode_ == 2) {
+    look.pair = static_cast<short>(1 + fg + 8 * bg);
+  } else if (pair_mode_ == 1) {
+    look.pair = static_cast<short>(fg + 8 * bg);
+    if (look.pair == 0) {
+      look.pair = 7;  // black on black: a blank in white on black
+      pair_fg = 7;
+      look.code = ' ';
+    }
+  } else if (bg != 0) {
+    look.attrs |= A_REVERSE;
+  }
+  if (look.pair && !(pairs_made_ & (std::uint64_t{1} << (look.pair - 1)))) {
+    init_pair(look.pair, kAnsi[pair_fg], kAnsi[bg]);
+    pairs_made_ |= std::uint64_t{1} << (look.pair - 1);
+  }
+  return look;
+}
+
 void CursesBackend::draw_run(int row, int col, const Cell* cells, int n) {
   // A run goes into the library's window as a whole: no wrapping, no special
   // characters to look for, which a cell at a time would make it do each time.
   if (utf8_) extra_->wide.resize(static_cast<std::size_t>(n));
   else extra_->narrow.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const Cell& cell = cells[i];
-    const int fg = cell.attr & 7, bg = (cell.attr >> 4) & 7;
-    attr_t attrs = A_NORMAL;
-    if (cell.attr & 0x08) attrs |= A_BOLD;
-    if (cell.attr & 0x80) attrs |= A_BLINK;
-    if (cell.attr & kUnderline) attrs |= A_UNDERLINE;
-    attrs |= static_cast<attr_t>(keep_blanks_);
-    short pair = 0;
-    int pair_fg = fg;
-    std::uint8_t code = cell.ch;
-    if (pair_mode_ == 2) {
-      pair = static_cast<short>(1 + fg + 8 * bg);
-    } else if (pair_mode_ == 1) {
-      pair = static_cast<short>(fg + 8 * bg);
-      if (pair == 0) {
-        pair = 7;  // black on black: a blank in white on black
-        pair_fg = 7;
-        code = ' ';
-      }
-    } else if (bg != 0) {
-      attrs |= A_REVERSE;
-    }
-    if (pair && !(pairs_made_ & (std::uint64_t{1} << (pair - 1)))) {
-      init_pair(pair, kAnsi[pair_fg], kAnsi[bg]);
-      pairs_made_ |= std::uint64_t{1} << (pair - 1);
-    }
+    const Look look = look_of(cells[i]);
+    const attr_t attrs = look.attrs;
+    const short pair = look.pair;
+    const std::uint8_t code = look.code;
     if (utf8_) {
       const wchar_t wc[2] = {static_cast<wchar_t>(cp437_to_unicode(code)), 0};
       setcchar(&extra_->wide[static_cast<std::size_t>(i)], wc, attrs, pair, nullptr);
@@ -350,6 +370,43 @@ void CursesBackend::draw_run(int row, int col, const Cell* cells, int n) {
   else mvaddchnstr(row, col, extra_->narrow.data(), n);
 }
 
+// A screen sent whole starts from the library's window erased to the commonest blank,
+// so that only the other cells go to the library one by one. Where that blank is a
+// colour and nothing else, the library's clear of the terminal leaves each cell just
+// as the erased window has it, so a row that holds nothing else is not sent at all.
+void CursesBackend::erase_to_commonest_blank(const ScreenModel& model, int rows, int cols, bool kept) {
+  // Counted a run of equal cells at a time: most rows are one or two runs.
+  int count[256] = {};
+  for (int r = 0; r < rows; ++r) {
+    const Cell* line = &model.at(r, 0);
+    for (int c = 0; c < cols;) {
+      const Cell first = line[c];
+      const int start = c;
+      while (++c < cols && line[c] == first) {
+      }
+      if (first.ch == ' ' && first.attr < 256) count[first.attr] += c - start;
+    }
+  }
+  int commonest = 0;
+  for (int a = 1; a < 256; ++a)
+    if (count[a] > count[commonest]) commonest = a;
+  if (count[commonest] == 0) return;
+  const Cell blank{' ', static_cast<Attr>(commonest)};
+  // Taken back after a shell run, the window still holds the screen, erased to this blank.
+  if (kept && erased_ == blank) return;
+  const Look look = look_of(blank);
+  if ((look.attrs & ~A_COLOR) != 0) return;  // bold or kept blanks: the library would clear them otherwise
+  // As the library's clear leaves a cell: the pair in the attributes alone.
+  cchar_t erased{};
+  erased.attr = COLOR_PAIR(look.pair);
+  erased.chars[0] = L' ';
+  wbkgrndset(stdscr, &erased);
+  werase(stdscr);
+  erased_ = blank;
+  for (int r = 0; r < rows; ++r)
+    std::fill_n(&shown_[static_cast<std::size_t>(r) * static_cast<std::size_t>(shown_cols_)], cols, blank);
+}
+
 void CursesBackend::present(const ScreenModel& model) {
   if (!started_ || suspended_) return;
   // A signal in the middle of an escape sequence would leave the terminal confused.
@@ -359,6 +416,11 @@ void CursesBackend::present(const ScreenModel& model) {
   const int rows = std::min({model.rows(), LINES, shown_rows_});
   const int cols = std::min({model.cols(), COLS, shown_cols_});
   bool drawn = false;
+  if (whole_) {
+    whole_ = false;
+    erase_to_commonest_blank(model, rows, cols, kept_);
+    drawn = true;
+  }
   for (int r = 0; r < rows; ++r) {
     const Cell* line = &model.at(r, 0);
     Cell* shown = &shown_[static_cast<std::size_t>(r) * static_cast<std::size_t>(shown_cols_)];
@@ -382,13 +444,13 @@ void CursesBackend::present(const ScreenModel& model) {
     cursor_row_ = cr;
     cursor_col_ = cc;
     leaveok(stdscr, visible ? FALSE : TRUE);
-    refresh();
-    // The shape after the screen: set before, its sequence would go out ahead of the
-    // library's take-back of the terminal, which then waits for it to drain.
+    // The shape goes with the screen's own write: the library's curs_set() would
+    // write it alone, and again each time the library takes the terminal back.
     if (state != cursor_state_) {
-      curs_set(state);
+      to_library(state ? cursor_normal : cursor_invisible);
       cursor_state_ = state;
     }
+    refresh();
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -397,7 +459,9 @@ void CursesBackend::repaint(const ScreenModel& model) {
   if (!started_) return;
   // After a shell run the library's own copy of the screen is whole: it sends it all
   // again, and only what changed meanwhile needs drawing. After a resize it is not.
+  kept_ = screen_kept_;
   if (!screen_kept_) forget_shown();
+  whole_ = true;
   screen_kept_ = false;
   cursor_state_ = -1;
   clearok(curscr, TRUE);
@@ -422,6 +486,7 @@ void CursesBackend::tone(int hertz, int ms) {
 void CursesBackend::suspend() {
   if (!started_ || suspended_) return;
   def_prog_mode();
+  show_cursor();
   endwin();
   rescue::restore_modes();
   suspended_ = true;
@@ -439,18 +504,21 @@ void CursesBackend::resume() {
   reset_prog_mode();
 }
 
-// Written straight to the terminal: the library sends nothing that undoes it, and
-// it is sent where the library takes the cursor's place as unknown.
-void CursesBackend::send_modes(const std::string& modes) {
-  if (!modes.empty()) (void)!::write(out_fd_, modes.data(), modes.size());
+// Through the library's output, with its next write: it sends nothing that undoes
+// them, and they go where it takes the cursor's place as unknown.
+void CursesBackend::send_modes(const std::string& modes) { to_library(modes.c_str()); }
+
+// The cursor as the user's shell expects it, with the library's next write.
+void CursesBackend::show_cursor() {
+  if (cursor_state_ != 1) to_library(cursor_normal);
+  cursor_state_ = 1;
 }
 
 void CursesBackend::shutdown() {
   if (!started_) return;
   started_ = false;
   if (!suspended_) {
-    curs_set(1);
-    refresh();
+    show_cursor();
     endwin();
   }
   // The console's bell gets back its own frequency and duration.

@@ -44,7 +44,16 @@ class CursesBackend final : public Backend, public KeySource {
   bool last_click(int& row, int& col) override;
 
  private:
+  struct Look {
+    unsigned long attrs = 0;  // the library's attributes
+    short pair = 0;
+    std::uint8_t code = ' ';
+  };
+  Look look_of(const Cell& cell);
   void draw_run(int row, int col, const Cell* cells, int n);
+  void erase_to_commonest_blank(const ScreenModel& model, int rows, int cols, bool kept);
+  void show_cursor();
+  void take_keys();
   void forget_shown();
   void bind_keys();
   void prepare_rescue();
@@ -59,7 +68,11 @@ class CursesBackend final : public Backend, public KeySource {
   std::string after_command_modes_;
   bool started_ = false;
   bool suspended_ = false;
-  bool screen_kept_ = false;  // taken back after a shell run, the library's screen whole
+  bool screen_kept_ = false;
+  bool whole_ = true;  // the next drawing sends the whole screen
+  bool kept_ = false;  // and the library's window still holds it
+  Cell erased_{0, 0xFFFF};  // the blank the window was last erased to
+  bool keys_taken_ = false;  // taken back after a shell run, the library's screen whole
   bool utf8_ = false;
   bool linux_console_ = false;
   unsigned long keep_blanks_ = 0;  // an attribute for every cell: see start()

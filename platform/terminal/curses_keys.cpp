@@ -46,8 +46,18 @@ bool input_within(int fd, int ms) {
 }
 }  // namespace
 
+// The keys are set up at the first wait for one, so a start that reads no key never
+// builds the library's table of key sequences.
+void CursesBackend::take_keys() {
+  if (keys_taken_) return;
+  keys_taken_ = true;
+  keypad(stdscr, TRUE);
+  bind_keys();
+}
+
 int CursesBackend::read_key(int timeout_ms) {
   if (!started_ || input_ended_) return key::NoKeyboard;
+  take_keys();
   const std::int64_t deadline = timeout_ms < 0 ? -1 : clock_.now_ms() + timeout_ms;
   // The library only takes what is there already; every wait is spent in poll().
   timeout(0);
@@ -96,6 +106,7 @@ int CursesBackend::read_key(int timeout_ms) {
 
 void CursesBackend::enable_mouse(bool on) {
   if (!started_) return;
+  take_keys();  // mouse reports arrive as keys
   mousemask(on ? (BUTTON1_CLICKED | BUTTON1_PRESSED | BUTTON1_RELEASED) : 0, nullptr);
   mouseinterval(0);
   rescue::set_mouse_on(on);
