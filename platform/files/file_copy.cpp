@@ -106,8 +106,11 @@ std::int64_t copy(const std::string& from, const std::string& to, Sync sync) {
     }
     written += static_cast<std::int64_t>(write_batch(out.fd(), *batch, room, short_write));
   }
-  // Cut short by the disk, or by a read that failed: the count tells, the name keeps its entry.
-  if (short_write || written != static_cast<std::int64_t>(src.st_size)) return written;
+  // Cut short by the disk: the count tells, the name keeps its entry.
+  if (short_write) return written;
+  // Read to its end at another size than it was opened with (or cut off by a failed
+  // read): the source changed under the copy, so no count may pass for a whole copy.
+  if (written != static_cast<std::int64_t>(src.st_size)) return 0;
 
   // Executables must stay executable, as cp would make them: the source's permission
   // bits less the umask; set-id bits are not carried over.

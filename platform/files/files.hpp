@@ -53,12 +53,13 @@ std::vector<DirEntry> list(const std::string& mask);
 
 enum class Sync { no, yes };
 // Copies in blocks of 512 bytes and gives the number of bytes written: 0 when the
-// source is no regular file or cannot be opened, or the target cannot be made; it
-// stops at the first empty read or short write. The bytes go to a temporary file
-// beside the target, which gets the source's permission bits and, to the whole
-// second, its modification time, and takes the target's name (replacing whatever
-// entry is there, a link itself) only when it holds the whole source; otherwise it
-// is removed and nothing changes under the name. A close that fails gives 0.
+// source is no regular file or cannot be opened, or the target cannot be made, and
+// when the source ends at another size than it was opened with (it changed under the
+// copy, or a read failed); it stops at the first empty read or short write. The
+// bytes go to a temporary file beside the target, which gets the source's permission
+// bits and, to the whole second, its modification time, and takes the target's name
+// (replacing whatever entry is there, a link itself) only when it holds the whole
+// source; otherwise it is removed and nothing changes under the name. A close that fails gives 0.
 // Sync::yes flushes the copy to disk before it takes the name (a failed flush gives
 // 0), and the directory after.
 std::int64_t copy(const std::string& from, const std::string& to, Sync sync = Sync::no);

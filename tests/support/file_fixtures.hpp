@@ -81,7 +81,7 @@ inline void lay_out_mask_tree() {
 
 // Fault injection by path: chosen deletes and renames fail, copies to chosen
 // targets find a full disk, flushes and closes for chosen targets fail, and an
-// action can run right after a presence test or before a flush.
+// action can run right after a presence test, as a copy starts or before a flush.
 class Faults : public platform::fs::FaultSeam {
  public:
   Faults() { platform::fs::install_fault_seam(this); }
@@ -95,6 +95,7 @@ class Faults : public platform::fs::FaultSeam {
     return unrenamable.count({from, to}) > 0 || unrenamable_from.count(from) > 0;
   }
   std::int64_t copy_room(const std::string& to) override {
+    if (on_copy) on_copy(to);
     const auto it = room.find(to);
     return it == room.end() ? -1 : it->second;
   }
@@ -112,6 +113,8 @@ class Faults : public platform::fs::FaultSeam {
   std::function<void(const std::string&, bool)> on_exists;
   // Runs when the bytes for this target are about to be flushed: a copy or a write under way.
   std::function<void(const std::string&)> on_fsync;
+  // Runs when a copy to this target has opened its source, before it reads a byte.
+  std::function<void(const std::string&)> on_copy;
 };
 
 }  // namespace testing_support

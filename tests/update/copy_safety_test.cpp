@@ -2,6 +2,8 @@
 // trusted, and when those names hold links.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "update/station_fixture.hpp"
 
 namespace {
@@ -40,6 +42,34 @@ TEST_F(StationTest, ACopyWhoseFlushOrCloseFailsIsACopyErrorAndLeavesNothing) {
       EXPECT_EQ(local(), want);
     }
   }
+}
+
+// A server file rewritten in place while a start copies it (an installer copying the
+// same version over it): the copy opens it at one size and reads it to its end at
+// another, the size the listing gave. That is no whole copy, though its count matches:
+// the copy error, and nothing under the name.
+TEST_F(StationTest, AServerFileRewrittenUnderTheCopyIsACopyError) {
+  put_all_local_equal();
+  put_local("scolinux", "old local executable");
+  const std::string listed = read_file(srv + "scolinux");
+  const auto rewrite = [&](const std::string& bytes) {
+    std::ofstream(srv + "scolinux", std::ios::binary | std::ios::trunc) << bytes;
+  };
+  Faults faults;
+  // After the listing and the deletion of the local copy, before the copy opens it.
+  faults.on_exists = [&](const std::string& path, bool found) {
+    if (path == "l/scolinux" && !found) rewrite(listed + "a longer version");
+  };
+  faults.on_copy = [&](const std::string& to) {
+    if (to == "l/scolinux") rewrite(listed);
+  };
+  EXPECT_TRUE(run());
+  EXPECT_EQ(shown(), (Strings{wait_message("scolinux"), "Erro Ao Copiar o Arquivo \"" + server_path("scolinux") + "\"",
+                              wait_message("scolinux")}));
+  Files want;
+  for (const auto& n : kExecutables) want[n] = read_file(srv + n);
+  want.erase("scolinux");
+  EXPECT_EQ(local(), want);
 }
 
 // Links under every name the update writes, dangling (left by an earlier installation,

@@ -96,6 +96,19 @@ TEST(Temporaries, ACopyClearsWhatDeadMakersLeftInItsDirectoryAndNothingElse) {
   EXPECT_EQ(entries("other"), (Entries{{leftover(dead), "another directory's"}}));
 }
 
+// A temporary still being filled is kept by its maker's lock wherever its pid tells
+// nothing: here it bears this process's own, as one made in another pid namespace or
+// on another machine sharing the disk may bear any.
+TEST(Temporaries, ATemporaryBeingFilledIsNeverCleared) {
+  TempDir tmp;
+  write_file("src", "bytes");
+  stdfs::create_directories("inst");
+  fs::Temporary filling("inst/other");
+  ASSERT_TRUE(filling.ok());
+  EXPECT_EQ(fs::copy("src", "inst/dst"), 5);
+  EXPECT_TRUE(present(filling.path()));
+}
+
 // The program's fatal-signal handler, as far as the files are concerned.
 extern "C" void remove_then_die(int sig) {
   fs::remove_copy_in_progress();
