@@ -143,7 +143,8 @@ class DemoTest(SessionTest):
 
 
 class ToolsTestTest(unittest.TestCase):
-    """tools/test on a PATH without one of its tools: one line names it, nothing is built."""
+    """tools/test on a PATH without one of its tools, and no apt-get to install it: one line
+    names it, nothing is built."""
 
     def test_a_missing_tool_stops_it_with_one_line(self):
         work = tempfile.mkdtemp(prefix="sivre-tools-")
@@ -159,14 +160,42 @@ class ToolsTestTest(unittest.TestCase):
             with self.subTest(gone):
                 bin_dir = os.path.join(work, "bin-" + "-".join(gone))
                 os.makedirs(bin_dir)
+                # No package tools either: nothing can be installed on this machine.
                 for n, p in everything.items():
-                    if n not in gone:
+                    if n not in gone and n not in ("apt-get", "apt-cache", "dpkg"):
                         os.symlink(p, os.path.join(bin_dir, n))
                 r = subprocess.run([os.path.join(work, "src", "tools", "test")], env={"PATH": bin_dir},
                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
                 self.assertNotEqual(r.returncode, 0)
                 self.assertEqual(r.stdout.splitlines(),
-                                 ["tools/test: missing %s; .ci/run installs what is missing" % ", ".join(gone)])
+                                 ["tools/test: missing %s; as root or with sudo it installs what is missing"
+                                  % ", ".join(gone)])
+
+    def test_what_is_missing_is_installed_with_apt_get(self):
+        """As root, with Debian's package tools (stubs that record their calls): only the
+        packages that dpkg does not know go to apt-get, after one update; none, no call."""
+        work = tempfile.mkdtemp(prefix="sivre-tools-")
+        self.addCleanup(shutil.rmtree, work, True)
+        calls = os.path.join(work, "calls")
+        stubs = os.path.join(work, "stubs")
+        os.makedirs(stubs)
+        write_exec(os.path.join(stubs, "id"), "#!/bin/sh\necho 0\n")
+        write_exec(os.path.join(stubs, "dpkg"),
+                           '#!/bin/sh\nfor p; do case " $ABSENT " in *" $p "*) exit 1;; esac; done\n')
+        write_exec(os.path.join(stubs, "apt-get"), '#!/bin/sh\necho "apt-get $*" >> "%s"\n' % calls)
+        for absent, expected in (("tmux unzip", ["apt-get update -qq", "apt-get install -y -qq tmux unzip"]),
+                                 ("", [])):
+            with self.subTest(absent=absent):
+                if os.path.exists(calls):
+                    os.remove(calls)
+                env = dict(os.environ, PATH=stubs + ":" + os.environ.get("PATH", "/usr/bin:/bin"), ABSENT=absent)
+                r = subprocess.run([os.path.join(SOURCE, "tools", "prerequisites"), "test"], env=env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+                self.assertEqual(r.returncode, 0, r.stdout)
+                got = open(calls).read().splitlines() if os.path.exists(calls) else []
+                self.assertEqual(got, expected)
+                if absent:
+                    self.assertIn("tools/prerequisites: installing tmux unzip with apt-get", r.stdout)
 
     def test_every_stage_runs_and_the_last_line_counts_them_all(self):
         """With cmake, ctest and tools/fuzz as stubs: the DBF build fails and a sanitizer
