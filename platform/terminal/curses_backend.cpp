@@ -244,19 +244,20 @@ bool CursesBackend::start() {
   }
   def_prog_mode();
 
-  // The modes an earlier program may have left (the alternate screen, character set,
-  // mouse reports, origin mode, no wrapping) to what the library takes for granted,
-  // behind its start-up strings.
   const DescriptionStrings strings = description_strings();
   after_command_modes_ = after_command_sequence(strings);
-  send_modes(known_modes_sequence(strings));
-  // Ending the library's first session at once sends its start-up strings, these modes
-  // and their undoing (the switch to the alternate screen and back) in one write. The first draw
+  // Ending the library's first session at once sends its start-up strings and their
+  // undoing (the switch to the alternate screen and back) in one write. The first draw
   // then comes back from it as from a shell run: the cursor taken as unknown, the
   // attributes as plain, the whole screen cleared, each screen in one write.
   endwin();
   forget_alternate_screen();
   reset_prog_mode();
+  // The modes an earlier program may have left (the alternate screen, character set,
+  // mouse reports, origin mode, no wrapping) to what the library takes for granted, with
+  // the first draw: sent before the way out of the alternate screen, they would be undone
+  // by it where it restores the cursor's saved state (xterm), character sets and origin mode with it.
+  send_modes(known_modes_sequence(strings));
   if (has_colors() && start_color() == OK) {
     // Every colour goes out as its own numbers, white on black too: on a light
     // terminal the terminal's default colours would show dark on light. Pair 0
