@@ -445,10 +445,8 @@ void CursesBackend::present(const ScreenModel& model) {
     cursor_row_ = cr;
     cursor_col_ = cc;
     leaveok(stdscr, visible ? FALSE : TRUE);
-    // The shape goes with the screen's own write: the library's curs_set() would
-    // write it alone, and again each time the library takes the terminal back.
     if (state != cursor_state_) {
-      to_library(state ? cursor_normal : cursor_invisible);
+      set_cursor_shape(state == 1);
       cursor_state_ = state;
     }
     refresh();
@@ -509,9 +507,23 @@ void CursesBackend::resume() {
 // them, and they go where it takes the cursor's place as unknown.
 void CursesBackend::send_modes(const std::string& modes) { to_library(modes.c_str()); }
 
+// Until the cursor is first hidden, its shape goes with the screen's own write, which
+// the library's curs_set() would not: it writes the shape alone, and again each time it
+// takes the terminal back. From the first hiding on, the library must know the shape:
+// its own stop on Ctrl+Z shows the cursor to the shell, and hides it again on the way back,
+// only when it does.
+void CursesBackend::set_cursor_shape(bool visible) {
+  if (visible && !cursor_told_) {
+    to_library(cursor_normal);
+    return;
+  }
+  curs_set(visible ? 1 : 0);
+  cursor_told_ = true;
+}
+
 // The cursor as the user's shell expects it, with the library's next write.
 void CursesBackend::show_cursor() {
-  if (cursor_state_ != 1) to_library(cursor_normal);
+  if (cursor_state_ != 1) set_cursor_shape(true);
   cursor_state_ = 1;
 }
 
