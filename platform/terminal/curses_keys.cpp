@@ -16,6 +16,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/base/signal_action.hpp"
+
 namespace platform {
 
 // Sequences the description may not name (or names as a key of its own that
@@ -40,32 +42,14 @@ void CursesBackend::bind_keys() {
 }
 
 namespace {
-// A change of size waits from the look for one until the wait in the kernel, which lets
-// it in: one that came between the two would otherwise wait for a key or the time's end.
-class SizeChangesHeld {
- public:
-  SizeChangesHeld() {
-    sigset_t winch;
-    sigemptyset(&winch);
-    sigaddset(&winch, SIGWINCH);
-    sigprocmask(SIG_BLOCK, &winch, &old_);
-  }
-  ~SizeChangesHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SizeChangesHeld(const SizeChangesHeld&) = delete;
-  SizeChangesHeld& operator=(const SizeChangesHeld&) = delete;
-
-  // Waits in the kernel, with size changes let in, until the descriptor has something to
-  // read, at most ms (forever when negative); false when the time ran out. A signal (a
-  // resize) counts as something to look at. The O_NONBLOCK flag does not matter here.
-  bool input_within(int fd, int ms) const {
-    pollfd p{fd, POLLIN, 0};
-    timespec limit{ms / 1000, (ms % 1000) * 1000000L};
-    return ::ppoll(&p, 1, ms < 0 ? nullptr : &limit, &old_) != 0;
-  }
-
- private:
-  sigset_t old_;
-};
+// Waits in the kernel, with the signals of this mask let in, until the descriptor has
+// something to read, at most ms (forever when negative); false when the time ran out.
+// A signal (a resize) counts as something to look at. O_NONBLOCK does not matter here.
+bool input_within(int fd, int ms, const sigset_t& let_in) {
+  pollfd p{fd, POLLIN, 0};
+  timespec limit{ms / 1000, (ms % 1000) * 1000000L};
+  return ::ppoll(&p, 1, ms < 0 ? nullptr : &limit, &let_in) != 0;
+}
 }  // namespace
 
 // The keys are set up at the first wait for one, so a start that reads no key never
@@ -80,7 +64,9 @@ void CursesBackend::take_keys() {
 int CursesBackend::read_key(int timeout_ms) {
   if (!started_ || input_ended_) return key::NoKeyboard;
   take_keys();
-  const SizeChangesHeld size_changes;
+  // A change of size waits from the look for one until the wait in the kernel, which lets
+  // it in: one that came between the two would otherwise wait for a key or the time's end.
+  const SignalBlocked size_changes(SIGWINCH);
   const std::int64_t deadline = timeout_ms < 0 ? -1 : clock_.now_ms() + timeout_ms;
   // The library only takes what is there already; every wait is spent in poll().
   timeout(0);
@@ -119,11 +105,12 @@ int CursesBackend::read_key(int timeout_ms) {
     if (take()) continue;  // a byte that the look for the end found and put back
     if (in_sequence) {
       // The rest of a sequence under way comes within the escape delay, or never.
-      if (!size_changes.input_within(in_fd_, decoder_.wait_ms())) decoder_.expire();
+      if (!input_within(in_fd_, decoder_.wait_ms(), size_changes.old_mask())) decoder_.expire();
       continue;
     }
     if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
-    size_changes.input_within(in_fd_, deadline < 0 ? -1 : static_cast<int>(deadline - clock_.now_ms()));
+    const int left = deadline < 0 ? -1 : static_cast<int>(deadline - clock_.now_ms());
+    input_within(in_fd_, left, size_changes.old_mask());
   }
 }
 
