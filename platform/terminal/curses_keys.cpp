@@ -108,9 +108,11 @@ int CursesBackend::read_key(int timeout_ms) {
       if (!input_within(in_fd_, decoder_.wait_ms(), size_changes.old_mask())) decoder_.expire();
       continue;
     }
-    if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
-    const int left = deadline < 0 ? -1 : static_cast<int>(deadline - clock_.now_ms());
-    input_within(in_fd_, left, size_changes.old_mask());
+    // One reading: from two, the second past the end, the time left came out negative,
+    // which the kernel takes for no limit.
+    const std::int64_t now = clock_.now_ms();
+    if (deadline >= 0 && now >= deadline) return key::None;
+    input_within(in_fd_, deadline < 0 ? -1 : static_cast<int>(deadline - now), size_changes.old_mask());
   }
 }
 

@@ -190,8 +190,9 @@ class ResizingClock final : public platform::Clock {
 };
 
 TEST(TerminalSize, AResizeAtAnyMomentOfAKeyWaitEndsItAtOnce) {
-  // The readings before the wait sleeps: for its time limit, before and after looking for input.
-  for (int at = 1; at <= 3; ++at) {
+  // The clock's readings before the wait sleeps: for its end, and, after it has looked
+  // for a change of size and for input, for the time left.
+  for (int at = 1; at <= 2; ++at) {
     ResizingClock clock;
     PtyTerminal t("xterm-256color", 25, 80, PtyTerminal::Keyboard::Terminal, &clock);
     ASSERT_TRUE(t.started());
