@@ -255,8 +255,8 @@ bool CursesBackend::start() {
   reset_prog_mode();
   // The modes an earlier program may have left (the alternate screen, character set,
   // mouse reports, origin mode, no wrapping) to what the library takes for granted, with
-  // the first draw: sent before the way out of the alternate screen, they would be undone
-  // by it where it restores the cursor's saved state (xterm), character sets and origin mode with it.
+  // the first draw. Not before the way out of the alternate screen just sent: where that
+  // restores the saved cursor (xterm), it restores the character sets and origin mode too.
   send_modes(known_modes_sequence(strings));
   if (has_colors() && start_color() == OK) {
     // Every colour goes out as its own numbers, white on black too: on a light
@@ -509,9 +509,9 @@ void CursesBackend::send_modes(const std::string& modes) { to_library(modes.c_st
 
 // Until the cursor is first hidden, its shape goes with the screen's own write, which
 // the library's curs_set() would not: it writes the shape alone, and again each time it
-// takes the terminal back. From the first hiding on, the library must know the shape:
-// its own stop on Ctrl+Z shows the cursor to the shell, and hides it again on the way back,
-// only when it does.
+// takes the terminal back. Once hidden, the shape goes through curs_set(): the library's
+// own stop on Ctrl+Z shows the cursor to the shell and hides it again after fg only
+// when it knows the cursor is hidden.
 void CursesBackend::set_cursor_shape(bool visible) {
   if (visible && !cursor_told_) {
     to_library(cursor_normal);
