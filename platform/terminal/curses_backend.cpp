@@ -487,6 +487,7 @@ void CursesBackend::suspend() {
   def_prog_mode();
   show_cursor();
   endwin();
+  give_bell_back();
   rescue::restore_modes();
   suspended_ = true;
 }
@@ -527,6 +528,13 @@ void CursesBackend::show_cursor() {
   cursor_state_ = 1;
 }
 
+// The console's bell with its own frequency and duration, for a command or the user's
+// shell: every tone sets them again.
+void CursesBackend::give_bell_back() {
+  if (toned_) (void)!::write(out_fd_, rescue::kBellDefaults.data(), rescue::kBellDefaults.size());
+  toned_ = false;
+}
+
 void CursesBackend::shutdown() {
   if (!started_) return;
   started_ = false;
@@ -534,8 +542,7 @@ void CursesBackend::shutdown() {
     show_cursor();
     endwin();
   }
-  // The console's bell gets back its own frequency and duration.
-  if (toned_) (void)!::write(out_fd_, rescue::kBellDefaults.data(), rescue::kBellDefaults.size());
+  give_bell_back();
   suspended_ = false;
   rescue::restore_modes();
   delscreen(extra_->screen);

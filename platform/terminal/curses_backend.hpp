@@ -54,6 +54,7 @@ class CursesBackend final : public Backend, public KeySource {
   void erase_to_commonest_blank(const ScreenModel& model, int rows, int cols, bool kept);
   void set_cursor_shape(bool visible);
   void show_cursor();
+  void give_bell_back();
   void take_keys();
   void forget_shown();
   void bind_keys();
