@@ -445,11 +445,14 @@ void CursesBackend::present(const ScreenModel& model) {
     cursor_row_ = cr;
     cursor_col_ = cc;
     leaveok(stdscr, visible ? FALSE : TRUE);
-    if (state != cursor_state_) {
-      set_cursor_shape(state == 1);
-      cursor_state_ = state;
-    }
+    // A shape set through curs_set() goes out on its own (see set_cursor_shape()):
+    // hidden before the screen, shown after it, so it is never seen where the drawing passes.
+    const bool shape_changed = state != cursor_state_;
+    const bool shown_after = shape_changed && state == 1 && cursor_told_;
+    if (shape_changed && !shown_after) set_cursor_shape(state == 1);
+    cursor_state_ = state;
     refresh();
+    if (shown_after) set_cursor_shape(true);
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
