@@ -21,6 +21,24 @@ class SignalAction {
   struct sigaction old_ {};
 };
 
+// A signal blocked for as long as the guard lives; the mask from before is put back.
+class SignalBlocked {
+ public:
+  explicit SignalBlocked(int sig) {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, sig);
+    sigprocmask(SIG_BLOCK, &block, &old_);
+  }
+  ~SignalBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalBlocked(const SignalBlocked&) = delete;
+  SignalBlocked& operator=(const SignalBlocked&) = delete;
+  const sigset_t& old_mask() const { return old_; }
+
+ private:
+  sigset_t old_;
+};
+
 // True when the signal is ignored now (as inherited from whoever started the program, say).
 inline bool signal_ignored(int sig) {
   struct sigaction now {};

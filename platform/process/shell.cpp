@@ -15,23 +15,6 @@ namespace platform {
 
 namespace {
 
-// A signal blocked for as long as the guard lives; the mask from before is put back.
-class SignalBlocked {
- public:
-  explicit SignalBlocked(int sig) {
-    sigset_t block;
-    sigemptyset(&block);
-    sigaddset(&block, sig);
-    sigprocmask(SIG_BLOCK, &block, &old_);
-  }
-  ~SignalBlocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalBlocked(const SignalBlocked&) = delete;
-  SignalBlocked& operator=(const SignalBlocked&) = delete;
-
- private:
-  sigset_t old_;
-};
-
 // Spawn attributes, destroyed with the guard.
 class SpawnAttributes {
  public:

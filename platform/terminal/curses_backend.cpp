@@ -244,19 +244,20 @@ bool CursesBackend::start() {
   }
   def_prog_mode();
 
-  // The modes an earlier program may have left (the alternate screen, character set,
-  // mouse reports, origin mode, no wrapping) to what the library takes for granted,
-  // behind its start-up strings.
   const DescriptionStrings strings = description_strings();
   after_command_modes_ = after_command_sequence(strings);
-  send_modes(known_modes_sequence(strings));
-  // Ending the library's first session at once sends its start-up strings, these modes
-  // and their undoing (the switch to the alternate screen and back) in one write. The first draw
+  // Ending the library's first session at once sends its start-up strings and their
+  // undoing (the switch to the alternate screen and back) in one write. The first draw
   // then comes back from it as from a shell run: the cursor taken as unknown, the
   // attributes as plain, the whole screen cleared, each screen in one write.
   endwin();
   forget_alternate_screen();
   reset_prog_mode();
+  // The modes an earlier program may have left (the alternate screen, character set,
+  // mouse reports, origin mode, no wrapping) to what the library takes for granted, with
+  // the first draw. Not before the way out of the alternate screen just sent: where that
+  // restores the saved cursor (xterm), it restores the character sets and origin mode too.
+  send_modes(known_modes_sequence(strings));
   if (has_colors() && start_color() == OK) {
     // Every colour goes out as its own numbers, white on black too: on a light
     // terminal the terminal's default colours would show dark on light. Pair 0
@@ -444,13 +445,14 @@ void CursesBackend::present(const ScreenModel& model) {
     cursor_row_ = cr;
     cursor_col_ = cc;
     leaveok(stdscr, visible ? FALSE : TRUE);
-    // The shape goes with the screen's own write: the library's curs_set() would
-    // write it alone, and again each time the library takes the terminal back.
-    if (state != cursor_state_) {
-      to_library(state ? cursor_normal : cursor_invisible);
-      cursor_state_ = state;
-    }
+    // A shape set through curs_set() goes out on its own (see set_cursor_shape()):
+    // hidden before the screen, shown after it, so it is never seen where the drawing passes.
+    const bool shape_changed = state != cursor_state_;
+    const bool shown_after = shape_changed && state == 1 && cursor_told_;
+    if (shape_changed && !shown_after) set_cursor_shape(state == 1);
+    cursor_state_ = state;
     refresh();
+    if (shown_after) set_cursor_shape(true);
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
 }
@@ -488,6 +490,7 @@ void CursesBackend::suspend() {
   def_prog_mode();
   show_cursor();
   endwin();
+  give_bell_back();
   rescue::restore_modes();
   suspended_ = true;
 }
@@ -508,10 +511,31 @@ void CursesBackend::resume() {
 // them, and they go where it takes the cursor's place as unknown.
 void CursesBackend::send_modes(const std::string& modes) { to_library(modes.c_str()); }
 
+// Until the cursor is first hidden, its shape goes with the screen's own write, which
+// the library's curs_set() would not: it writes the shape alone, and again each time it
+// takes the terminal back. Once hidden, the shape goes through curs_set(): the library's
+// own stop on Ctrl+Z shows the cursor to the shell and hides it again after fg only
+// when it knows the cursor is hidden.
+void CursesBackend::set_cursor_shape(bool visible) {
+  if (visible && !cursor_told_) {
+    to_library(cursor_normal);
+    return;
+  }
+  curs_set(visible ? 1 : 0);
+  cursor_told_ = true;
+}
+
 // The cursor as the user's shell expects it, with the library's next write.
 void CursesBackend::show_cursor() {
-  if (cursor_state_ != 1) to_library(cursor_normal);
+  if (cursor_state_ != 1) set_cursor_shape(true);
   cursor_state_ = 1;
+}
+
+// The console's bell with its own frequency and duration, for a command or the user's
+// shell: every tone sets them again.
+void CursesBackend::give_bell_back() {
+  if (toned_) (void)!::write(out_fd_, rescue::kBellDefaults.data(), rescue::kBellDefaults.size());
+  toned_ = false;
 }
 
 void CursesBackend::shutdown() {
@@ -521,8 +545,7 @@ void CursesBackend::shutdown() {
     show_cursor();
     endwin();
   }
-  // The console's bell gets back its own frequency and duration.
-  if (toned_) (void)!::write(out_fd_, rescue::kBellDefaults.data(), rescue::kBellDefaults.size());
+  give_bell_back();
   suspended_ = false;
   rescue::restore_modes();
   delscreen(extra_->screen);

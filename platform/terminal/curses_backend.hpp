@@ -52,7 +52,9 @@ class CursesBackend final : public Backend, public KeySource {
   Look look_of(const Cell& cell);
   void draw_run(int row, int col, const Cell* cells, int n);
   void erase_to_commonest_blank(const ScreenModel& model, int rows, int cols, bool kept);
+  void set_cursor_shape(bool visible);
   void show_cursor();
+  void give_bell_back();
   void take_keys();
   void forget_shown();
   void bind_keys();
@@ -68,11 +70,11 @@ class CursesBackend final : public Backend, public KeySource {
   std::string after_command_modes_;
   bool started_ = false;
   bool suspended_ = false;
-  bool screen_kept_ = false;
+  bool screen_kept_ = false;  // taken back after a shell run, the library's screen whole
   bool whole_ = true;  // the next drawing sends the whole screen
   bool kept_ = false;  // and the library's window still holds it
   Cell erased_{0, 0xFFFF};  // the blank the window was last erased to
-  bool keys_taken_ = false;  // taken back after a shell run, the library's screen whole
+  bool keys_taken_ = false;  // the keypad on and the key sequences bound: see take_keys()
   bool utf8_ = false;
   bool linux_console_ = false;
   unsigned long keep_blanks_ = 0;  // an attribute for every cell: see start()
@@ -81,6 +83,7 @@ class CursesBackend final : public Backend, public KeySource {
   std::vector<Cell> shown_;
   int shown_rows_ = 0, shown_cols_ = 0;
   int cursor_state_ = -1;
+  bool cursor_told_ = false;  // the library sets the cursor's shape: see set_cursor_shape()
   int cursor_row_ = -1, cursor_col_ = -1;
   int click_row_ = -1, click_col_ = -1;
   bool input_ended_ = false;

@@ -10,9 +10,13 @@
 #include <term.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include "platform/base/signal_action.hpp"
 
 namespace platform {
 
@@ -38,11 +42,13 @@ void CursesBackend::bind_keys() {
 }
 
 namespace {
-// Waits in the kernel until the descriptor has something to read, at most ms (forever
-// when negative); false when the time ran out. Its O_NONBLOCK flag does not matter here.
-bool input_within(int fd, int ms) {
+// Waits in the kernel, with the signals of this mask let in, until the descriptor has
+// something to read, at most ms (forever when negative); false when the time ran out.
+// A signal (a resize) counts as something to look at. O_NONBLOCK does not matter here.
+bool input_within(int fd, int ms, const sigset_t& let_in) {
   pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, ms) != 0;  // a signal (a resize) counts as something to look at
+  timespec limit{ms / 1000, (ms % 1000) * 1000000L};
+  return ::ppoll(&p, 1, ms < 0 ? nullptr : &limit, &let_in) != 0;
 }
 }  // namespace
 
@@ -58,6 +64,9 @@ void CursesBackend::take_keys() {
 int CursesBackend::read_key(int timeout_ms) {
   if (!started_ || input_ended_) return key::NoKeyboard;
   take_keys();
+  // A change of size waits from the look for one until the wait in the kernel, which lets
+  // it in: one that came between the two would otherwise wait for a key or the time's end.
+  const SignalBlocked size_changes(SIGWINCH);
   const std::int64_t deadline = timeout_ms < 0 ? -1 : clock_.now_ms() + timeout_ms;
   // The library only takes what is there already; every wait is spent in poll().
   timeout(0);
@@ -96,11 +105,14 @@ int CursesBackend::read_key(int timeout_ms) {
     if (take()) continue;  // a byte that the look for the end found and put back
     if (in_sequence) {
       // The rest of a sequence under way comes within the escape delay, or never.
-      if (!input_within(in_fd_, decoder_.wait_ms())) decoder_.expire();
+      if (!input_within(in_fd_, decoder_.wait_ms(), size_changes.old_mask())) decoder_.expire();
       continue;
     }
-    if (deadline >= 0 && clock_.now_ms() >= deadline) return key::None;
-    input_within(in_fd_, deadline < 0 ? -1 : static_cast<int>(deadline - clock_.now_ms()));
+    // One reading: from two, the second past the end, the time left came out negative,
+    // which the kernel takes for no limit.
+    const std::int64_t now = clock_.now_ms();
+    if (deadline >= 0 && now >= deadline) return key::None;
+    input_within(in_fd_, deadline < 0 ? -1 : static_cast<int>(deadline - now), size_changes.old_mask());
   }
 }
 

@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import GATED, HELP, NOT_FOUND, SIVRE_BIN, SessionTest, write_exec
+from harness import FORM_FIELDS, GATED, HELP, NOT_FOUND, SIVRE_BIN, SessionTest, write_exec
 import sivre_ini
 
 PROMPT = "PROGRAMA PRINCIPAL: digite uma linha"
@@ -100,6 +100,26 @@ class JobControlTest(SessionTest):
         self.assertTrue(s.stty_unchanged())
         self.assertFalse(os.path.exists(s.path("sivre.ini")))
 
+    def test_ctrl_z_while_the_cursor_is_hidden_shows_it_to_the_shell_and_fg_hides_it_again(self):
+        # Narrower than the form: the cursor's field lies outside, so the form hides it.
+        s = self.session(cols=30)
+        s.stub_scolinux()
+        s.start_as_job()
+        s.wait_for(NOT_FOUND[:15], row=24)
+        s.keys("Enter")
+        s.wait_for(FORM_FIELDS[0][1][:20], row=FORM_FIELDS[0][0])
+        self.wait_until(lambda: s.pane_flags("cursor_flag")["cursor_flag"] == 0, "the form did not hide the cursor")
+        s.keys("C-z")
+        s.wait_job("stopped")
+        self.wait_until(lambda: s.pane_flags("cursor_flag")["cursor_flag"] == 1, "the shell got a hidden cursor")
+        s.job_fg()
+        self.wait_until(lambda: s.pane_flags("cursor_flag")["cursor_flag"] == 0, "fg showed the form's cursor")
+        s.keys("Escape")
+        s.wait_for(NOT_FOUND[:15], row=24)
+        s.keys("Enter")
+        self.assertEqual(s.wait_exit(), 0)
+        self.assertTrue(s.stty_unchanged())
+
 
     def test_started_in_the_background_and_brought_forward_it_keeps_the_modes_the_shell_hands_it(self):
         # `sivre &`, then `fg`, from an interactive bash.
@@ -152,7 +172,7 @@ def process_state(pid):
     try:
         with open("/proc/%d/stat" % pid) as f:
             state = f.read().rsplit(")", 1)[1].split()[0]
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):  # gone before the open, or between it and the read
         return None
     return None if state == "Z" else state
 

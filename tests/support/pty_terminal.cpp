@@ -21,7 +21,8 @@ ScopedEnv::~ScopedEnv() {
   else unsetenv(name_);
 }
 
-PtyTerminal::PtyTerminal(const char* term, unsigned short rows, unsigned short cols, Keyboard keyboard)
+PtyTerminal::PtyTerminal(const char* term, unsigned short rows, unsigned short cols, Keyboard keyboard,
+                         platform::Clock* clock)
     : term_("TERM", term), lang_("LANG", "C.UTF-8"), lc_all_("LC_ALL", nullptr), lc_ctype_("LC_CTYPE", nullptr),
       locale_(std::setlocale(LC_CTYPE, nullptr)) {
   winsize ws{};
@@ -36,9 +37,9 @@ PtyTerminal::PtyTerminal(const char* term, unsigned short rows, unsigned short c
     keys_in_ = keys[0];
     keys_out_ = keys[1];
   }
-  backend_.emplace(clock_, keys_in_, slave_);
+  backend_.emplace(clock ? *clock : clock_, keys_in_, slave_);
   started_ = backend_->start();
-  output();
+  start_output_ = output();
 }
 
 PtyTerminal::~PtyTerminal() {

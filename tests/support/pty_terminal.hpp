@@ -25,12 +25,13 @@ class ScopedEnv {
 // A backend started on a fresh pseudo-terminal of the given size, described as
 // `term`, in a UTF-8 locale; the test types into the master side and reads there
 // what the backend wrote. With a keyboard on a pipe, what is typed is there to read
-// at once: a pseudo-terminal hands it on in the kernel's own time.
+// at once: a pseudo-terminal hands it on in the kernel's own time. The backend reads
+// the given clock, or the system's.
 class PtyTerminal {
  public:
   enum class Keyboard { Terminal, Pipe };
   explicit PtyTerminal(const char* term, unsigned short rows = 25, unsigned short cols = 80,
-                       Keyboard keyboard = Keyboard::Terminal);
+                       Keyboard keyboard = Keyboard::Terminal, platform::Clock* clock = nullptr);
   ~PtyTerminal();
   PtyTerminal(const PtyTerminal&) = delete;
   PtyTerminal& operator=(const PtyTerminal&) = delete;
@@ -46,6 +47,8 @@ class PtyTerminal {
   int unread() const;
   // What the backend wrote since the last look (the pseudo-terminal's buffer must not fill).
   std::string output();
+  // What the start wrote, which output() does not give.
+  const std::string& start_output() const { return start_output_; }
   // The terminal takes another size, as a window resized under the program.
   void resize(unsigned short rows, unsigned short cols);
 
@@ -57,6 +60,7 @@ class PtyTerminal {
   int keys_in_ = -1, keys_out_ = -1;  // where the backend reads keys, where the test types them
   std::optional<platform::CursesBackend> backend_;
   bool started_ = false;
+  std::string start_output_;
 };
 
 }  // namespace testing_support

@@ -6,6 +6,8 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -165,6 +167,44 @@ TEST(TerminalSize, AResizeEndsAKeyWaitAndTheDrawingFollowsIt) {
     EXPECT_FALSE(drew_cell(t, rows - 1, cols)) << rows << "x" << cols;
   }
   EXPECT_EQ(t.backend().read_key(0), key::None);  // one change, one repaint
+}
+
+// A clock that tells of a change of size at its n-th reading once armed: a window
+// resized at any moment of a key wait, also right after the wait has looked for one.
+class ResizingClock final : public platform::Clock {
+ public:
+  void arm(int at) {
+    at_ = at;
+    reads_ = 0;
+  }
+  std::int64_t now_ms() override {
+    if (++reads_ == at_) ::raise(SIGWINCH);
+    return real_.now_ms();
+  }
+  void sleep_ms(std::int64_t ms) override { real_.sleep_ms(ms); }
+  std::time_t wall_time() override { return real_.wall_time(); }
+
+ private:
+  platform::SystemClock real_;
+  int at_ = 0, reads_ = 0;
+};
+
+TEST(TerminalSize, AResizeAtAnyMomentOfAKeyWaitEndsItAtOnce) {
+  // The clock's readings before the wait sleeps: for its end, and, after it has looked
+  // for a change of size and for input, for the time left.
+  for (int at = 1; at <= 2; ++at) {
+    ResizingClock clock;
+    PtyTerminal t("xterm-256color", 25, 80, PtyTerminal::Keyboard::Terminal, &clock);
+    ASSERT_TRUE(t.started());
+    clock.arm(at);
+    // Missed, the change would wait for a key or the end of the time: only a failing
+    // case waits out this generous limit.
+    constexpr int kLimitMs = 20000;
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(t.backend().read_key(kLimitMs), key::Resize) << "at the clock's reading " << at;
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(kLimitMs / 2))
+        << "at the clock's reading " << at << ": the wait ran its time";
+  }
 }
 
 }  // namespace

@@ -76,6 +76,69 @@ TEST(TerminalDrawing, OnSixtyFourPairsWhiteOnBlackAfterBlackOnBlackStaysWhiteOnB
   }
 }
 
+// The part of a terminal's state that it saves with its cursor (DECSC, and xterm's
+// switch to the alternate screen, which restores it on the way back): the character
+// sets in G0 and G1, which of them is in use, and origin mode.
+class SavedCursorState {
+ public:
+  struct State {
+    bool g1_in_use = false;
+    char g0 = 'B', g1 = 'B';  // B plain text, 0 line drawing
+    bool origin = false;
+  };
+  explicit SavedCursorState(State now) : now_(now), saved_(now) {}
+
+  void feed(const std::string& out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const char c = out[i];
+      if (c == '\016') now_.g1_in_use = true;
+      if (c == '\017') now_.g1_in_use = false;
+      if (c != '\033' || i + 1 >= out.size()) continue;
+      const char next = out[++i];
+      if ((next == '(' || next == ')') && i + 1 < out.size()) (next == '(' ? now_.g0 : now_.g1) = out[++i];
+      if (next == '7') saved_ = now_;
+      if (next == '8') now_ = saved_;
+      if (next == '[' && i + 1 < out.size() && out[i + 1] == '?') private_mode(out, i);
+    }
+  }
+  bool plain_text() const { return (now_.g1_in_use ? now_.g1 : now_.g0) == 'B'; }
+  bool origin() const { return now_.origin; }
+
+ private:
+  // ESC [ ? n ; n ... h or l, from the '[' at i; i ends on the final byte.
+  void private_mode(const std::string& out, std::size_t& i) {
+    std::size_t end = i + 2;
+    while (end < out.size() && (out[end] == ';' || (out[end] >= '0' && out[end] <= '9'))) ++end;
+    if (end >= out.size()) return;
+    const bool set = out[end] == 'h';
+    const std::string params = out.substr(i + 2, end - i - 2) + ";";
+    i = end;
+    if (!set && out[end] != 'l') return;
+    for (std::size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
+      const std::string n = params.substr(p, q - p);
+      if (n == "6") now_.origin = set;
+      if (n == "1048" || n == "1049") set ? void(saved_ = now_) : void(now_ = saved_);
+    }
+  }
+  State now_, saved_;
+};
+
+// An earlier program left line drawing in use and origin mode on. What the start sets
+// them to must outlive the library's own switch into the alternate screen and back.
+TEST(TerminalDrawing, TheStartLeavesPlainTextAndNoOriginModeWhereTheAlternateScreenKeepsThem) {
+  for (const char* term : {"xterm-256color", "screen", "tmux-256color"}) {
+    PtyTerminal t(term);
+    ASSERT_TRUE(t.started()) << term;
+    ScreenModel m(25, 80);
+    m.at(0, 0) = Cell{'x', 0x07};
+    t.backend().present(m);
+    SavedCursorState terminal({.g1_in_use = true, .g1 = '0', .origin = true});
+    terminal.feed(t.start_output() + t.output());
+    EXPECT_TRUE(terminal.plain_text()) << term << ": text goes out as line drawing";
+    EXPECT_FALSE(terminal.origin()) << term;
+  }
+}
+
 // A command may leave the cursor hidden or shown: right after it, the terminal has
 // the cursor as the screen has it, also when nothing else on the screen changed.
 TEST(TerminalDrawing, AfterACommandTheCursorIsAsTheScreenHasIt) {

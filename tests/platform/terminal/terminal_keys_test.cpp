@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -177,3 +179,43 @@ TEST(TerminalKeys, ASequenceInTwoPiecesWithinTheEscapeDelayIsOneKey) {
 }
 
 }  // namespace
+
+namespace {
+// A clock on a loaded machine: every reading comes a few milliseconds after the last.
+class SlowClock final : public platform::Clock {
+ public:
+  std::int64_t now_ms() override { return now_ += 3; }
+  void sleep_ms(std::int64_t ms) override { now_ += ms; }
+  std::time_t wall_time() override { return 0; }
+
+ private:
+  std::int64_t now_ = 0;
+};
+}  // namespace
+
+// The time left is taken from one reading of the clock: from two, the second one past
+// the end, it came out negative, which the kernel takes for a wait without limit.
+TEST(TerminalKeys, ATimedWaitEndsWhenTheClockPassesItsEndBetweenTwoReadings) {
+  SlowClock clock;
+  KeyTerminal t("xterm-256color", 25, 80, KeyTerminal::Keyboard::Pipe, &clock);
+  ASSERT_TRUE(t.started());
+  // Where the wait would never end, a key ends it after a generous limit: only a failing case waits it out.
+  std::mutex m;
+  std::condition_variable done_cv;
+  bool done = false, rescued = false;
+  std::thread rescue([&] {
+    std::unique_lock lock(m);
+    if (done_cv.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) return;
+    rescued = true;
+    t.type("x");
+  });
+  const int code = t.backend().read_key(4);
+  {
+    const std::lock_guard lock(m);
+    done = true;
+  }
+  done_cv.notify_one();
+  rescue.join();
+  EXPECT_FALSE(rescued) << "the wait had no end";
+  EXPECT_EQ(code, key::None);
+}

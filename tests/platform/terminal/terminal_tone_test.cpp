@@ -12,9 +12,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/process/shell.hpp"
 #include "platform/terminal/console.hpp"
 #include "platform/terminal/curses_backend.hpp"
+#include "platform/terminal/terminal_rescue.hpp"
 #include "support/fakes.hpp"
+#include "support/pty_terminal.hpp"
 
 namespace {
 
@@ -77,3 +80,23 @@ TEST(TerminalTone, TheConsolesToneOnlyWhereTermNamesTheConsole) {
 }
 
 }  // namespace
+
+// A command has the terminal as it was at the start, the console's bell with its own
+// frequency and length too, and the tone of a later wait sets them again.
+TEST(TerminalTone, ACommandAfterAToneHasTheConsolesOwnBell) {
+  testing_support::PtyTerminal t("linux");
+  ASSERT_TRUE(t.started());
+  testing_support::FakeClock clock;
+  platform::PosixShell shell;
+  platform::Console console(t.backend(), t.backend(), clock, shell);
+  console.tone(900, 10);
+  console.run_shell("printf 'the command' > " + t.slave_name());
+  console.tone(900, 5);
+  const std::string out = t.output();
+  const auto command = out.find("the command");
+  ASSERT_NE(command, std::string::npos);
+  const auto own_bell = out.rfind(platform::rescue::kBellDefaults, command);
+  ASSERT_NE(own_bell, std::string::npos) << "the command got the tone's bell";
+  EXPECT_LT(out.find("\033[10;900]\033[11;549]\a"), own_bell);
+  EXPECT_NE(out.find("\033[10;900]\033[11;274]\a", command), std::string::npos);
+}
