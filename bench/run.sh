@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-300}
 command -v dialog >/dev/null || echo "note: Debian's dialog is not installed; its column stays empty" >&2
+for tool in valgrind strace; do
+  command -v "$tool" >/dev/null || echo "note: $tool is not installed; its row stays empty" >&2
+done
 # The benchmarks are built only when asked for (SIVRE_BENCH), here in a tree of their own.
 out=build-bench
 tools/configure "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIVRE_BENCH=ON -DSIVRE_TESTS=OFF
