@@ -59,9 +59,9 @@ enum class Sync { no, yes };
 // bytes go to a temporary file beside the target, which gets the source's permission
 // bits and, to the whole second, its modification time, and takes the target's name
 // (replacing whatever entry is there, a link itself) only when it holds the whole
-// source; otherwise it is removed and nothing changes under the name. A close that fails gives 0.
-// Sync::yes flushes the copy to disk before it takes the name (a failed flush gives
-// 0), and the directory after.
+// source; otherwise it is removed and nothing changes under the name. A close that
+// fails gives 0. Sync::yes flushes the copy to disk before it takes the name (a failed
+// flush gives 0), and the directory after.
 std::int64_t copy(const std::string& from, const std::string& to, Sync sync = Sync::no);
 
 // Where the file operations can be made to fail as a full disk, a stubborn file

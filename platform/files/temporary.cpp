@@ -15,7 +15,6 @@
 
 #include "platform/base/fatal_cleanup.hpp"
 #include "platform/files/files.hpp"
-#include "platform/files/in_progress.hpp"
 
 namespace platform::fs {
 namespace {

@@ -12,8 +12,9 @@ inline constexpr char kTemporaryPrefix[] = ".sivre-tmp.";
 
 // A file of its own beside a target: created exclusively (never through an entry
 // that is there, a link included), mode 0600, under a name of the program's pattern;
-// until it is committed or dropped, remove_copy_in_progress() removes it. Making one
-// first removes the leftovers of makers that have died (kill -9, a power cut).
+// until it is committed or dropped, remove_copy_in_progress() removes it (a fatal
+// signal's handler calls it). Making one first removes the leftovers of makers that
+// have died (kill -9, a power cut).
 class Temporary {
  public:
   explicit Temporary(const std::string& target);
@@ -39,5 +40,9 @@ class Temporary {
   std::string target_, dir_, path_;
   FdGuard fd_;
 };
+
+// Removes the temporary of the copy or whole-file write under way, if there is one.
+// Async-signal-safe: it reads a fixed buffer and calls unlink, nothing else.
+void remove_copy_in_progress() noexcept;
 
 }  // namespace platform::fs

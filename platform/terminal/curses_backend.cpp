@@ -500,9 +500,9 @@ void CursesBackend::resume() {
   suspended_ = false;
   screen_kept_ = true;
   // Whatever the command left (the alternate screen, shifted-out character set, mouse
-  // reports, origin mode, no wrapping) goes before the library's own take-back at the
-  // next draw, which sets the keypad, the attributes and the cursor again and takes
-  // the cursor's place as unknown; sent ahead of the modes, which wait for it to drain.
+  // reports, origin mode, no wrapping) goes, in the library's next write, before its
+  // own take-back, which sets the keypad, the attributes and the cursor again and takes
+  // the cursor's place as unknown.
   send_modes(after_command_modes_);
   reset_prog_mode();
 }

@@ -11,7 +11,6 @@
 #include <map>
 
 #include "platform/files/files.hpp"
-#include "platform/files/in_progress.hpp"
 #include "platform/files/temporary.hpp"
 #include "support/file_fixtures.hpp"
 #include "support/temp_dir.hpp"
